@@ -12,7 +12,7 @@ ListRecords::ListRecords(const char *key, IsRecord isRecord) : ListRecords(std::
 
 ListRecords::ListRecords(const char *key, RecordKeys recordKeys)
     : ListRecords(key, [keys = std::vector<std::string>(recordKeys.begin(), recordKeys.end())](const Json &record) {
-          return std::all_of(keys.begin(), keys.end(), [&record](const std::string &k) { return record.contains(k); });
+          return holdsKeys(record, keys);
       })
 {
 }
@@ -43,8 +43,7 @@ RecordRows ListRecords::take(Json &reply) const
     // A reply decoded whole (none of its entries came by as it was read): its list is taken as it lies.
     if (state.read == 0)
         return state.isRecord ? takeRecordRowsWhere(*holder, key, state.isRecord) : takeRecordRows(*holder, key);
-    // Read as the reply was decoded: the reply holds the key with the list emptied.
-    member(*holder, key);
+    // Read as the reply was decoded (the reply holds the key with the list emptied).
     RecordRows taken{state.packer.finish(), state.unreadable};
     state.unreadable = state.read = 0;
     return taken;

@@ -41,11 +41,13 @@ inline Json &member(Json &reply, const char *key)
 using RecordKeys = std::initializer_list<const char *>;
 
 // Whether an entry of a list is a record: a map that holds something (a record without a single
-// field has nothing a row could show: blank rows, zeros or "Unknown"), and each of `recordKeys`.
-inline bool holdsKeys(const Json &record, RecordKeys recordKeys = {})
+// field has nothing a row could show: blank rows, zeros or "Unknown"), and each of `recordKeys`
+// (written out, or kept by a reader as texts).
+template <typename Keys = RecordKeys>
+bool holdsKeys(const Json &record, const Keys &recordKeys = {})
 {
     return record.is_object() && !record.empty()
-        && std::all_of(recordKeys.begin(), recordKeys.end(), [&record](const char *k) { return record.contains(k); });
+        && std::all_of(recordKeys.begin(), recordKeys.end(), [&record](const auto &k) { return record.contains(k); });
 }
 
 // A list that is not one, or holds entries that are not records (see holdsKeys; named by their

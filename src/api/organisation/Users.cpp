@@ -27,7 +27,7 @@ UserLists readUserLists(Json &reply, const ListRecords &members)
     RecordRows own = takeRecordRows(reply, "myuser");
     RecordRows all = members.take(reply);
     UserLists lists;
-    lists.myUser = toList(own.rows.toVector());
+    lists.myUser = toList(std::move(own.rows).release());
     lists.allUsers = std::move(all.rows);
     lists.unreadable = own.unreadable + all.unreadable;
     return lists;

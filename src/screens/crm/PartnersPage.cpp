@@ -433,14 +433,16 @@ void PartnersPage::_deletePartner(const Json &row)
 std::function<void(api::Nothing)> PartnersPage::deleted(const Json &id)
 {
     return [this, id](api::Nothing) {
-        // The model holds the page's rows: the rest are packed again one at a time, never held
-        // decoded beside them.
+        // The model holds the page's rows: the rest are kept where they lie, by their places.
         const Id gone = Id::fromJson(id);
-        list::Rows::Packer kept;
-        for (const Json &r : partners())
+        std::vector<size_t> kept;
+        size_t place = 0;
+        for (const Json &r : partners()) {
             if (!(Id::fromJson(json::at(r, "id")) == gone))
-                kept.add(r);
-        m_model->setRows(kept.finish());
+                kept.push_back(place);
+            ++place;
+        }
+        m_model->setRows(partners().subset(kept));
         setLoading(false);
         MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
     };
