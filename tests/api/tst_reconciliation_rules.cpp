@@ -3,6 +3,7 @@
 // sending and the validation body; the browser's no-data and empty-list rules, its search and the
 // arguments a row opens its details with.
 #include "testkit/JsonText.h"
+#include "testkit/PackedRows.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/accounting/JournalBrowsing.h"
@@ -105,19 +106,24 @@ private slots:
 
     void browserTabsAndSearch()
     {
-        QVERIFY(!jr::tabRows(Json::object(), "coa"));
-        QVERIFY(!jr::tabRows(js("{'coa': []}"), "coa"));
-        QVERIFY(!jr::tabRows(js("{'coa': null}"), "coa"));
-        QCOMPARE(jr::tabRows(js("{'coa': [{'name': 'no tree'}]}"), "coa")->size(), 0);  // an empty list, not "no data"
+        const auto tab = [](const char *list) {
+            Json given = js(list);
+            return jr::takeTab(given);
+        };
+        for (const char *none : {"[]", "null", "3", "{}"})
+            QVERIFY2(!tab(none).given, none);
+        const jr::TabList noTree = tab("[{'name': 'no tree'}]");
+        QVERIFY(noTree.given);  // an empty list, not "no data"
+        QCOMPARE(noTree.rows.size(), size_t(0));
         // A row is listed by its name and opens by its id: an entry without either is none.
-        const Json data = js("{'journals': [{'tree': [{'id': 4, 'name': 'Bank FNB', 'code': 'BNK1'},"
-                             " {'id': 1, 'name': 'Sales', 'code': 'INV'}, {'name': 'No id'}, {'id': 5}, 3]}]}");
-        const QList<Json> rows = *jr::tabRows(data, "journals");
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(jr::unreadableRows(data, "journals"), 3);
-        QCOMPARE(jr::search(rows, QStringLiteral("BANK")).size(), 1);
-        QCOMPARE(jr::search(rows, QStringLiteral("inv")).size(), 1);  // by code too
-        QCOMPARE(jr::search(rows, QString()).size(), 2);
+        const jr::TabList journals = tab("[{'tree': [{'id': 4, 'name': 'Bank FNB', 'code': 'BNK1'},"
+                                         " {'id': 1, 'name': 'Sales', 'code': 'INV'}, {'name': 'No id'}, {'id': 5}, 3]}]");
+        QCOMPARE(journals.rows.size(), size_t(2));
+        QCOMPARE(journals.unreadable, 3);
+        QCOMPARE(jr::search(journals.rows, QStringLiteral("BANK")), std::vector<size_t>{0});
+        QCOMPARE(jr::search(journals.rows, QStringLiteral("inv")), std::vector<size_t>{1});  // by code too
+        QCOMPARE(jr::search(journals.rows, QString()), (std::vector<size_t>{0, 1}));
+        QCOMPARE(jr::search(testkit::packed(journals.rows.toVector()), QStringLiteral("sales")), std::vector<size_t>{1});
         QCOMPARE(jr::listKey(2), "taxes");
     }
 

@@ -32,6 +32,13 @@ ChartOfAccounts readChart(const HttpReply &reply)
 }
 } // namespace
 
+QCoro::Task<ChartTabs> loadChartTabs()
+{
+    ChartOfAccounts chart = readChart(co_await readList(QStringLiteral("/accounting/coa"), chartBody(Session::current())));
+    namespace j = ::accounting::journals;
+    co_return ChartTabs{j::takeTab(chart.coa), j::takeTab(chart.journals), j::takeTab(chart.taxes)};
+}
+
 QList<Json> ChartOfAccounts::accountEntries() const { return ::accounting::treeEntries(coa); }
 QList<Json> ChartOfAccounts::journalEntries() const { return ::accounting::treeEntries(journals); }
 QList<Json> ChartOfAccounts::taxEntries() const { return ::accounting::treeEntries(taxes); }

@@ -5,6 +5,9 @@
 #include <QList>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "core/accounting/JournalBrowsing.h"
+
+#include <array>
 
 namespace api::accounting {
 
@@ -25,5 +28,9 @@ Json chartBody(const Session &session);
 // A read, repeated when the connection drops. A status other than 200 fails as Refused with
 // "Failed to load the organisation's accounts"; a list that is neither a list nor missing as WrongShape.
 QCoro::Task<ChartOfAccounts> loadChart(Limits limits = Limits{});
+// The same reply as the journal browser's three tabs, "coa", "journals" and "taxes" in that order:
+// each list's rows, on the same terms.
+using ChartTabs = std::array<::accounting::journals::TabList, 3>;
+QCoro::Task<ChartTabs> loadChartTabs();
 
 } // namespace api::accounting

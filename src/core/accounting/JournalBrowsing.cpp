@@ -11,58 +11,42 @@ const char *listKey(int tab)
     return keys[qBound(0, tab, 2)];
 }
 
-namespace {
-// A row is shown by its "name" and opens its details by its "id": one without either is no row
-// the tab can list.
-bool isRow(const Json &row) { return row.is_object() && row.contains("id") && row.contains("name"); }
-} // namespace
+bool isRow(const Json &entry) { return entry.is_object() && entry.contains("id") && entry.contains("name"); }
 
-std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char *key)
+TabList takeTab(Json &list)
 {
-    const Json &list = json::at(data, key);
+    TabList tab;
     if (!list.is_array() || list.empty())
-        return std::nullopt;
-    std::vector<const Json *> rows;
-    const Json &tree = json::at(list[0], "tree");
-    if (tree.is_array()) {
-        rows.reserve(tree.size());
-        for (const Json &row : tree)
-            if (isRow(row))
-                rows.push_back(&row);
+        return tab;
+    tab.given = true;
+    Json &first = list.front();
+    const auto found = first.is_object() ? first.find("tree") : first.end();
+    if (found == first.end() || !found->is_array())
+        return tab;
+    Json &tree = *found;
+    std::vector<Json> rows;
+    rows.reserve(tree.size());
+    for (Json &entry : tree) {
+        if (isRow(entry))
+            rows.push_back(std::move(entry));
+        else
+            ++tab.unreadable;
     }
-    return rows;
+    tree = Json::array();
+    tab.rows = std::move(rows);
+    return tab;
 }
 
-std::optional<QList<Json>> tabRows(const Json &data, const char *key)
-{
-    const std::optional<std::vector<const Json *>> in = tabRowsIn(data, key);
-    if (!in)
-        return std::nullopt;
-    QList<Json> rows;
-    rows.reserve(qsizetype(in->size()));
-    for (const Json *row : *in)
-        rows << *row;
-    return rows;
-}
-
-int unreadableRows(const Json &data, const char *key)
-{
-    const Json &list = json::at(data, key);
-    if (!list.is_array() || list.empty())
-        return 0;
-    const Json &tree = json::at(list[0], "tree");
-    if (!tree.is_array())
-        return 0;
-    return int(std::count_if(tree.begin(), tree.end(), [](const Json &row) { return !isRow(row); }));
-}
-
-QList<Json> search(const QList<Json> &rows, const QString &text)
+std::vector<size_t> search(const list::Rows &rows, const QString &text)
 {
     const QString wanted = text.toLower();
-    QList<Json> found;
-    for (const Json &row : rows)
+    std::vector<size_t> found;
+    Json scratch;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Json &row = rows.row(i, scratch);
         if (json::str(row, "name").toLower().contains(wanted) || json::str(row, "code").toLower().contains(wanted))
-            found << row;
+            found.push_back(i);
+    }
     return found;
 }
 

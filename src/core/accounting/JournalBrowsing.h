@@ -8,6 +8,7 @@
 #include <optional>
 #include "core/Json.h"
 #include "core/Money.h"
+#include "core/list/Rows.h"
 
 #include <vector>
 
@@ -16,17 +17,22 @@ namespace accounting::journals {
 // The three lists of "/accounting/coa", by tab: "coa", "journals", "taxes".
 const char *listKey(int tab);
 
-// The rows of a tab: nothing when the list is missing, null or empty (the tab says it has no
-// data); else the records of the first element's "tree" that hold their "id" and "name" (an empty
-// list when it has none).
-std::optional<QList<Json>> tabRows(const Json &data, const char *key);
-// The same rows where they stand in `data`, which must outlive them: a tab is filled without a
-// copy of each of its rows on the way.
-std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char *key);
-// The entries of that "tree" that are no such record (left out of the rows, for the page to say so).
-int unreadableRows(const Json &data, const char *key);
-// The rows whose "name" or "code" holds the text, ignoring case; every row for no text.
-QList<Json> search(const QList<Json> &rows, const QString &text);
+// A row is shown by its "name" and opens its details by its "id": an entry without either is no
+// row a tab can list.
+bool isRow(const Json &entry);
+
+// A tab's rows: none given when its list ("coa", "journals" or "taxes") is missing, null or empty (the tab says it has no data);
+// else the entries of the list's first element's "tree" that are rows (none when it has no tree),
+// and how many of its entries are no row (left out, for the page to say so).
+struct TabList {
+    bool given = false;
+    list::Rows rows;
+    int unreadable = 0;
+};
+// The tab's rows moved out of its list in the chart's reply (a chart of many thousands is not copied).
+TabList takeTab(Json &list);
+// The places of the rows whose "name" or "code" holds the text, ignoring case; every row for no text.
+std::vector<size_t> search(const list::Rows &rows, const QString &text);
 
 // What a row opens its details with: the account's "coa_id" as text, the journal's "id" or the
 // tax's "taxid" as they came, and its "name".

@@ -9,11 +9,10 @@
 #include <QDebug>
 #include <QLineEdit>
 #include <QListView>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
-AccountingSearchPage::AccountingSearchPage(Json data, const char *key, std::function<void(const Json &)> chosen, QWidget *parent)
-    : QWidget(parent), m_data(std::move(data)), m_key(key), m_chosen(std::move(chosen)), m_model(new QStandardItemModel(this))
+AccountingSearchPage::AccountingSearchPage(list::Rows rows, const char *key, std::function<void(const Json &)> chosen, QWidget *parent)
+    : QWidget(parent), m_rows(std::move(rows)), m_chosen(std::move(chosen)), m_model(new journalrows::TabRows(key, true, this))
 {
     setObjectName(QStringLiteral("AccountingSearchPage"));
     auto *column = new QVBoxLayout(this);
@@ -43,10 +42,5 @@ int AccountingSearchPage::resultCount() const { return m_model->rowCount(); }
 
 void AccountingSearchPage::showMatches()
 {
-    m_model->clear();
-    const std::optional<QList<Json>> rows = accounting::journals::tabRows(m_data, m_key);
-    if (!rows)
-        return;
-    for (const Json &row : accounting::journals::search(*rows, m_field->text()))
-        m_model->appendRow(journalrows::item(m_key, row, true));
+    m_model->setRows(m_rows.subset(accounting::journals::search(m_rows, m_field->text())));
 }

@@ -4,26 +4,28 @@
 #include <QWidget>
 #include <functional>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class QLineEdit;
 class QListView;
-class QStandardItemModel;
+namespace journalrows {
+class TabRows;
+}
 
 class AccountingSearchPage : public QWidget {
     Q_OBJECT
 public:
-    // `key` is "coa", "journals" or "taxes"; `chosen` runs with the row picked.
-    AccountingSearchPage(Json data, const char *key, std::function<void(const Json &)> chosen, QWidget *parent = nullptr);
+    // The rows of the tab of `key` ("coa", "journals" or "taxes"); `chosen` runs with the row picked.
+    AccountingSearchPage(list::Rows rows, const char *key, std::function<void(const Json &)> chosen, QWidget *parent = nullptr);
     QLineEdit *field() const { return m_field; }
     QListView *results() const { return m_results; }
     int resultCount() const;
 
 private:
     void showMatches();
-    Json m_data;
-    const char *m_key;
+    list::Rows m_rows;
     std::function<void(const Json &)> m_chosen;
-    QLineEdit *m_field;
-    QListView *m_results;
-    QStandardItemModel *m_model;
+    QLineEdit *m_field = nullptr;
+    QListView *m_results = nullptr;
+    journalrows::TabRows *m_model = nullptr;
 };

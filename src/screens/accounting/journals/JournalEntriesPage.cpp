@@ -60,7 +60,7 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
         none->setAlignment(Qt::AlignCenter);
         none->setProperty(loadstates::emptyMark, true);
         _states[tab]->addWidget(none);
-        _models[tab] = new journalrows::TabRows(j::listKey(tab), this);
+        _models[tab] = new journalrows::TabRows(j::listKey(tab), false, this);
         _lists[tab] = new QListView(_states[tab]);
         _lists[tab]->setModel(_models[tab]);
         _lists[tab]->setUniformItemSizes(true);
@@ -95,18 +95,12 @@ void JournalEntriesPage::_loadAccountingData()
 {
     _loading = true;
     _body->setCurrentIndex(0);
-    _tasks->latest<api::accounting::ChartOfAccounts>(
-        Load, api::accounting::loadChart(),
-        [this](api::accounting::ChartOfAccounts chart) {
-            _data = Json::object();
-            // Room for the three lists first: an object that grows copies the lists already in it.
-            _data.get_ref<Json::object_t &>().reserve(3);
-            _data["coa"] = std::move(chart.coa);
-            _data["journals"] = std::move(chart.journals);
-            _data["taxes"] = std::move(chart.taxes);
+    _tasks->latest<api::accounting::ChartTabs>(
+        Load, api::accounting::loadChartTabs(),
+        [this](api::accounting::ChartTabs tabs) {
             _loading = false;
             _loaded = true;
-            render();
+            render(std::move(tabs));
         },
         [this](const std::exception &e) {
             // The lists shown before stay; before any came, the failure shows with a way to try
@@ -120,22 +114,22 @@ void JournalEntriesPage::_loadAccountingData()
         });
 }
 
-void JournalEntriesPage::render()
+void JournalEntriesPage::render(api::accounting::ChartTabs tabs)
 {
     int unreadable = 0;
     for (int tab = 0; tab < 3; ++tab) {
-        const char *key = j::listKey(tab);
-        std::optional<std::vector<const Json *>> rows = j::tabRowsIn(_data, key);
-        const int unreadableHere = j::unreadableRows(_data, key);
-        const bool none = !rows || rows->empty();
-        _models[tab]->setRows(rows ? std::move(*rows) : std::vector<const Json *>());
+        j::TabList &list = tabs[size_t(tab)];
+        const int unreadableHere = list.unreadable;
+        const bool none = list.rows.empty();
+        const bool given = list.given;
+        _models[tab]->setRows(std::move(list.rows));
         if (none && unreadableHere > 0) {
             // Nothing but entries that could not be read: the tab could not be read, never "No data".
             _tabFailed[tab]->setError(_translations.translate(QStringLiteral("accounting.error.unreadable"),
                                                               {{QStringLiteral("count"), QString::number(unreadableHere)}}));
             _states[tab]->setCurrentIndex(2);
         } else {
-            _states[tab]->setCurrentIndex(rows ? 1 : 0);
+            _states[tab]->setCurrentIndex(given ? 1 : 0);
         }
         unreadable += unreadableHere;
     }
@@ -148,12 +142,13 @@ void JournalEntriesPage::render()
 
 void JournalEntriesPage::_showSearch()
 {
-    const char *key = j::listKey(_tabBar->currentIndex());
+    const int tab = _tabBar->currentIndex();
+    const char *key = j::listKey(tab);
     qDebug().noquote() << "Opening search for type:" << key;
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto *search = new AccountingSearchPage(_data, key, [this, key](const Json &row) { _openJournalDetails(key, row); });
+    auto *search = new AccountingSearchPage(_models[tab]->rows(), key, [this, key](const Json &row) { _openJournalDetails(key, row); });
     navigator->push(search);
 }
 

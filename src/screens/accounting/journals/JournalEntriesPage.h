@@ -2,6 +2,7 @@
 // The organisation's chart of accounts, journals and taxes in three tabs, each searchable by name
 // or code; a row opens the entries and items posted to it. A failed reload keeps what was shown.
 #include <QWidget>
+#include "api/accounting/ChartOfAccounts.h"
 #include "core/Json.h"
 #include "core/Translations.h"
 
@@ -28,7 +29,6 @@ public:
     void _openJournalDetails(const char *key, const Json &row);
 
     bool isLoading() const { return _loading; }
-    const Json &accountingData() const { return _data; }
     QTabBar *tabBar() const { return _tabBar; }
     QListView *list(int tab) const { return _lists[tab]; }
     // The tab shows its rows (true), that it has no data, or that its rows could not be read.
@@ -40,22 +40,21 @@ public:
 
 private:
     enum Task { Load };
-    void render();
+    void render(api::accounting::ChartTabs tabs);
 
     PageTasks *_tasks;
     Translations _translations;
     bool _loading = true;
     bool _loaded = false;  // the chart came at least once
-    Json _data = Json::object();
-    QToolButton *_refresh, *_search;
-    QTabBar *_tabBar;
-    QStackedWidget *_body;
-    QStackedWidget *_tabs;
-    QStackedWidget *_states[3];
+    QToolButton *_refresh = nullptr, *_search = nullptr;
+    QTabBar *_tabBar = nullptr;
+    QStackedWidget *_body = nullptr;
+    QStackedWidget *_tabs = nullptr;
+    QStackedWidget *_states[3] = {nullptr, nullptr, nullptr};
     // A tab whose list held nothing but entries that could not be read: its failure, not "No data".
     LoadFailedView *_tabFailed[3] = {nullptr, nullptr, nullptr};
-    QListView *_lists[3];
-    journalrows::TabRows *_models[3];
-    BottomMenuBar *_menu;
-    LoadFailedView *_failed;
+    QListView *_lists[3] = {nullptr, nullptr, nullptr};
+    journalrows::TabRows *_models[3] = {nullptr, nullptr, nullptr};
+    BottomMenuBar *_menu = nullptr;
+    LoadFailedView *_failed = nullptr;
 };

@@ -36,21 +36,13 @@ QString textOf(const char *key, const Json &row, bool forSearch)
 QIcon iconOf(char32_t glyph) { return Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)); }
 } // namespace
 
-QStandardItem *item(const char *key, const Json &row, bool forSearch)
-{
-    auto *item = new QStandardItem(iconOf(glyphOf(key, row, forSearch)), textOf(key, row, forSearch));
-    item->setEditable(false);
-    item->setData(QVariant::fromValue(row), RowRole);
-    item->setAccessibleText(json::str(row, "name"));
-    return item;
-}
+TabRows::TabRows(const char *key, bool forSearch, QObject *parent) : QAbstractListModel(parent), m_key(key), m_forSearch(forSearch) {}
 
-TabRows::TabRows(const char *key, QObject *parent) : QAbstractListModel(parent), m_key(key) {}
-
-void TabRows::setRows(std::vector<const Json *> rows)
+void TabRows::setRows(list::Rows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_scratch = Json();
     m_icons.clear();  // the theme may have changed since
     endResetModel();
 }
@@ -61,12 +53,14 @@ QVariant TabRows::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Json &row = *m_rows[size_t(index.row())];
+    if (role != Qt::DisplayRole && role != Qt::DecorationRole && role != Qt::AccessibleTextRole && role != RowRole)
+        return {};
+    const Json &row = m_rows.row(size_t(index.row()), m_scratch);
     switch (role) {
     case Qt::DisplayRole:
-        return textOf(m_key, row, false);
+        return textOf(m_key, row, m_forSearch);
     case Qt::DecorationRole: {
-        const char32_t glyph = glyphOf(m_key, row, false);
+        const char32_t glyph = glyphOf(m_key, row, m_forSearch);
         auto icon = m_icons.constFind(glyph);
         if (icon == m_icons.constEnd())
             icon = m_icons.insert(glyph, iconOf(glyph));

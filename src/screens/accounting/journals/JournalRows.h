@@ -4,9 +4,9 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QIcon>
-#include <QStandardItem>
 #include <vector>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class CardDelegate;
 class QObject;
@@ -15,24 +15,26 @@ class RecordTableModel;
 namespace journalrows {
 
 constexpr int RowRole = Qt::UserRole + 1;
-// `key` is "coa", "journals" or "taxes"; a search row shows the code of a tax, the tab its description.
-QStandardItem *item(const char *key, const Json &row, bool forSearch);
 
-// A tab of the browser: the same items as `item` makes for the tab, from the rows where they
-// stand in the page's data (which must outlive them until the next setRows). A text or an icon is
-// made only when the list draws or reads its row, so a chart of many thousands opens at once.
+// The rows of a tab of the browser, or of its search, as list items: icon, name, then the code (on
+// the taxes tab the description; a search shows a tax's code). `key` is "coa", "journals" or
+// "taxes". A text or an icon is made only when the list draws or reads its row, so a chart of
+// many thousands opens at once.
 class TabRows : public QAbstractListModel {
 public:
-    TabRows(const char *key, QObject *parent);
-    void setRows(std::vector<const Json *> rows);
+    TabRows(const char *key, bool forSearch, QObject *parent);
+    void setRows(list::Rows rows);
+    const list::Rows &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    const char *m_key;
-    std::vector<const Json *> m_rows;
+    const char *m_key = nullptr;
+    bool m_forSearch = false;
+    list::Rows m_rows;
+    mutable Json m_scratch;  // the row last read
     mutable QHash<char32_t, QIcon> m_icons;  // one per glyph: most rows share a handful
 };
 // A date from the host in the organisation's pattern; "" for none, the text itself when unreadable.
