@@ -99,7 +99,7 @@ bool parseHead(const QByteArray &raw, QByteArray &method, Headers &headers)
     return !method.isEmpty();
 }
 
-QByteArray responseBytes(const ScriptedReply &r, bool keepAlive = false)
+QByteArray responseHead(const ScriptedReply &r, bool keepAlive)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     if (!r.contentType.isEmpty())
@@ -108,8 +108,18 @@ QByteArray responseBytes(const ScriptedReply &r, bool keepAlive = false)
         out += h.first + ": " + h.second + "\r\n";
     out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    out += r.body;
     return out;
+}
+
+QByteArray responseBytes(const ScriptedReply &r, bool keepAlive = false) { return responseHead(r, keepAlive) + r.body; }
+
+// The head, then the body as the reply holds it: the socket's buffer shares a large body rather
+// than the host making a copy of it joined to its head (a host on another machine holds none of
+// it in the program's memory).
+void writeResponse(QTcpSocket *socket, const ScriptedReply &r, bool keepAlive)
+{
+    socket->write(responseHead(r, keepAlive));
+    socket->write(r.body);
 }
 } // namespace
 
@@ -150,7 +160,7 @@ protected:
                 guard->disconnectFromHost();
                 return;
             }
-            guard->write(responseBytes(r, keepAlive));
+            writeResponse(guard, r, keepAlive);
             if (!keepAlive)
                 guard->disconnectFromHost();
         };
@@ -376,7 +386,7 @@ int FakeApiHost::answerHeld(const ScriptedReply &reply)
     for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             continue;
-        socket->write(responseBytes(reply, m_keepAlive));
+        writeResponse(socket, reply, m_keepAlive);
         if (!m_keepAlive)
             socket->disconnectFromHost();
         ++answered;
