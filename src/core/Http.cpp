@@ -137,6 +137,18 @@ void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divis
 namespace {
 QString dataSize(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat); }
 
+// What has arrived of a reply's body, read straight onto the end of `into` (no copy of it on the way).
+void takeAvailable(QIODevice &reply, QByteArray &into)
+{
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype had = into.size();
+    into.resize(had + available);
+    const qint64 read = reply.read(into.data() + had, available);
+    into.resize(had + qMax<qint64>(read, 0));
+}
+
 std::optional<Json> decodeBody(const QByteArray &body, bool consume = false, const json::EachEntry &each = {})
 {
     json::Decoding decoding = json::decode(body, Money::maxAmount, each, consume);
@@ -372,7 +384,7 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply] {
         if (state->cut == Cut::None)
-            state->received.append(reply->readAll());
+            takeAvailable(*reply, state->received);
     });
 
     QTimer overallTimer;
@@ -423,7 +435,7 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
             throw NoAnswerError();
         throw PlatformError(reply->errorString());
     }
-    state->received.append(reply->readAll());
+    takeAvailable(*reply, state->received);
     // A reply whose connection ended before its body did (reset mid-body, or fewer bytes than its
     // length announced) is no reply: its status says nothing of what followed. For a write the
     // host may have acted on it; a read is worth trying again.
