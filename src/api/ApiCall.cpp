@@ -88,7 +88,7 @@ QCoro::Task<HttpReply> sendRequest(std::optional<WriteKey> key, QString path, Js
 }
 
 QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path, QByteArray body, Limits limits, bool list = false,
-                                       json::EachEntry each = {})
+                                       json::EachEntries lists = {})
 {
     std::exception_ptr failure;
     try {
@@ -99,7 +99,7 @@ QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
         request.maximumBytes = limits.maximumBytes;
-        request.eachEntry = std::move(each);
+        request.eachEntry = std::move(lists);
         if (list)
             co_return co_await Http::readList(std::move(request));
         if (key)
@@ -127,14 +127,22 @@ QCoro::Task<HttpReply> readList(QString path, Json body, Limits times)
     return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
 }
 
-QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntry each)
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntries lists)
 {
-    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true, std::move(each));
+    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true, std::move(lists));
 }
 
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records)
 {
     return readList(std::move(path), std::move(body), times, records.entries());
+}
+
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const std::vector<ListRecords> &records)
+{
+    json::EachEntries lists;
+    for (const ListRecords &list : records)
+        lists.push_back(list.entries());
+    return readList(std::move(path), std::move(body), times, std::move(lists));
 }
 
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)

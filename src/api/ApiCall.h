@@ -83,12 +83,14 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts 
 // (Http::listMaximumBytes), and its body, when large, is decoded on a thread of its own so that
 // the window keeps painting meanwhile; the reply's json() hands it over.
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times = Limits{});
-// The same with the reply's list read record by record as it is decoded (HttpRequest::eachEntry):
-// `each` has had every entry of it by the time the reply is handed back.
-QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntry each);
-// readList with the records of one of the reply's lists read as the reply is decoded (see
-// ListRecords in api/ObjectList.h): take them from the reply once it is read.
+// The same with the reply's lists read record by record as it is decoded (HttpRequest::eachEntry):
+// each list's reader has had every entry of it by the time the reply is handed back.
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntries lists);
+// readList with the records of the reply's lists read as the reply is decoded (see ListRecords in
+// api/ObjectList.h), one or several (`{accounts, transactions}`): take them from the reply once
+// it is read.
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records);
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const std::vector<ListRecords> &records);
 // readList with the reply read by the rules, as post reads it.
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times = Limits{});
 

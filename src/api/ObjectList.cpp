@@ -2,13 +2,24 @@
 
 namespace api {
 
-ListRecords::ListRecords(std::vector<std::string> path, IsRecord isRecord) : m_state(std::make_shared<State>())
+namespace {
+// The first entry of a list on the way to one kept in it, which the reply must hold as it must
+// hold a key on the way (a step into it finds a record, or fails as member() does).
+Json &firstEntry(Json &list)
+{
+    if (!list.is_array() || list.empty())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return list.front();
+}
+} // namespace
+
+ListRecords::ListRecords(std::vector<json::Step> path, IsRecord isRecord) : m_state(std::make_shared<State>())
 {
     m_state->path = std::move(path);
     m_state->isRecord = std::move(isRecord);
 }
 
-ListRecords::ListRecords(const char *key, IsRecord isRecord) : ListRecords(std::vector<std::string>{key}, std::move(isRecord)) {}
+ListRecords::ListRecords(const char *key, IsRecord isRecord) : ListRecords(std::vector<json::Step>{key}, std::move(isRecord)) {}
 
 ListRecords::ListRecords(const char *key, RecordKeys recordKeys)
     : ListRecords(key, [keys = std::vector<std::string>(recordKeys.begin(), recordKeys.end())](const Json &record) {
@@ -36,13 +47,12 @@ json::EachEntry ListRecords::entries() const
 RecordRows ListRecords::take(Json &reply) const
 {
     State &state = *m_state;
-    Json *holder = &reply;
-    for (size_t i = 0; i + 1 < state.path.size(); ++i)
-        holder = &member(*holder, state.path[i].c_str());
-    const char *key = state.path.back().c_str();
+    Json *list = &reply;
+    for (const json::Step &step : state.path)
+        list = step.first ? &firstEntry(*list) : &member(*list, step.key.c_str());
     // A reply decoded whole (none of its entries came by as it was read): its list is taken as it lies.
     if (state.read == 0)
-        return state.isRecord ? takeRecordRowsWhere(*holder, key, state.isRecord) : takeRecordRows(*holder, key);
+        return takeRecordRowsOf(*list, [&state](const Json &row) { return !state.isRecord || state.isRecord(row); });
     // Read as the reply was decoded (the reply holds the key with the list emptied).
     RecordRows taken{state.packer.finish(), state.unreadable};
     state.unreadable = state.read = 0;

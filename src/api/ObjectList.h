@@ -165,12 +165,12 @@ struct RecordRows {
     int unreadable = 0;
 };
 // An entry that is a record but fails the page's own test (`isRecord`: one it could say nothing
-// of) is no record of the list either.
+// of) is no record of the list either. From the list itself: null is none, anything but a list
+// WrongShape.
 template <typename IsRecord>
-RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
+RecordRows takeRecordRowsOf(Json &list, IsRecord isRecord)
 {
     RecordRows taken;
-    Json &list = member(reply, key);
     if (list.is_null())
         return taken;
     if (!list.is_array())
@@ -186,6 +186,12 @@ RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
     taken.rows = std::move(rows);
     return taken;
 }
+// The same from the reply's member `key`.
+template <typename IsRecord>
+RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
+{
+    return takeRecordRowsOf(member(reply, key), isRecord);
+}
 // The same where a record without one of `recordKeys` (those the page cannot show or open a row
 // without) is none.
 inline RecordRows takeRecordRows(Json &reply, const char *key, RecordKeys recordKeys = {})
@@ -194,20 +200,22 @@ inline RecordRows takeRecordRows(Json &reply, const char *key, RecordKeys record
 }
 
 // A list page's records read from its reply while the reply is decoded: each entry of the list
-// under `path` (the keys from the reply down to the list: {"data", "transactions"}) is tested and
-// packed as soon as it is read, so that a list of many thousands is never held whole as decoded
-// values (about five times its text). Given to readList before the request goes out; once the
-// reply is read, take() hands the records over on the terms of takeRecordRows (a key on the way
-// missing, or the list not a list: WrongShape; null: none), and takeAll() on those of
-// takeObjectList (any entry that is no record refuses the list). Copies share what is read.
+// at the end of `path` (the steps from the reply down to the list: {"data", "transactions"}; a
+// list's first entry is json::firstEntry: {"coa", json::firstEntry, "tree"}) is tested and packed
+// as soon as it is read, so that a list of many thousands is never held whole as decoded values
+// (about five times its text). Given to readList before the request goes out, alone or with the
+// reply's other lists; once the reply is read, take() hands the records over on the terms of
+// takeRecordRows (a key on the way missing, a first entry missing or no record, or the list not
+// a list: WrongShape; null: none), and takeAll() on those of takeObjectList (any entry that is no
+// record refuses the list). Copies share what is read.
 class ListRecords {
 public:
     using IsRecord = std::function<bool(const Json &record)>;
-    explicit ListRecords(std::vector<std::string> path, IsRecord isRecord = {});
+    explicit ListRecords(std::vector<json::Step> path, IsRecord isRecord = {});
     explicit ListRecords(const char *key, IsRecord isRecord = {});
     ListRecords(const char *key, RecordKeys recordKeys);
 
-    const std::vector<std::string> &path() const { return m_state->path; }
+    const std::vector<json::Step> &path() const { return m_state->path; }
     // An entry of the list, as it is read (on the thread that decodes the reply).
     void read(Json &&entry) const;
     // What a request is given so that its reply's decoding hands each entry of the list to read().
@@ -218,7 +226,7 @@ public:
 
 private:
     struct State {
-        std::vector<std::string> path;
+        std::vector<json::Step> path;
         IsRecord isRecord;
         list::Rows::Packer packer;
         int unreadable = 0;

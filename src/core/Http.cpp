@@ -149,9 +149,9 @@ void takeAvailable(QIODevice &reply, QByteArray &into)
     into.resize(had + qMax<qint64>(read, 0));
 }
 
-std::optional<Json> decodeBody(const QByteArray &body, bool consume = false, const json::EachEntry &each = {})
+std::optional<Json> decodeBody(const QByteArray &body, bool consume = false, const json::EachEntries &lists = {})
 {
-    json::Decoding decoding = json::decode(body, Money::maxAmount, each, consume);
+    json::Decoding decoding = json::decode(body, Money::maxAmount, lists, consume);
     if (!decoding.value)
         return std::nullopt;
     if (decoding.givenTwice)
@@ -165,13 +165,13 @@ std::optional<Json> decodeBody(const QByteArray &body, bool consume = false, con
     return std::move(decoding.value);
 }
 
-// Decodes the reply's body where it arrived, for a request that reads a list as it is decoded:
+// Decodes the reply's body where it arrived, for a request that reads lists as it is decoded:
 // json() hands the outcome over, as it does a body decoded off the window's thread.
-void decodeHere(HttpReply &reply, const json::EachEntry &each)
+void decodeHere(HttpReply &reply, const json::EachEntries &lists)
 {
     auto decoded = std::make_shared<HttpReply::Decoded>();
     try {
-        decoded->value = decodeBody(reply.body, false, each);
+        decoded->value = decodeBody(reply.body, false, lists);
     } catch (...) {
         decoded->failure = std::current_exception();
     }
@@ -180,10 +180,10 @@ void decodeHere(HttpReply &reply, const json::EachEntry &each)
 
 // Decodes the reply's body on a thread of its own; json() hands the outcome over. With
 // `consume`, the body is used up by the decoding and let go (releaseDecodedBody).
-QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume, json::EachEntry each)
+QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume, json::EachEntries lists)
 {
     auto decoded = std::make_shared<HttpReply::Decoded>();
-    std::function<void()> decode = [decoded, body = reply.body, consume, each = std::move(each)] {
+    std::function<void()> decode = [decoded, body = reply.body, consume, lists = std::move(lists)] {
 #ifdef __GLIBC__
         // The reply's transfer left its buffers (a few times the body) freed on the window's
         // thread, where the values decoded here cannot take their place: this thread allocates
@@ -192,7 +192,7 @@ QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume, json::EachEntr
         malloc_trim(0);
 #endif
         try {
-            decoded->value = decodeBody(body, consume, each);
+            decoded->value = decodeBody(body, consume, lists);
         } catch (...) {
             decoded->failure = std::current_exception();
         }

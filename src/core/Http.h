@@ -73,13 +73,13 @@ struct HttpRequest {
     // goes back to the system as it is read, so that the bytes and the values made of them are
     // not held whole side by side. HttpReply::body is then empty, and json() answers only once.
     bool releaseDecodedBody = false;
-    // A list of the reply read record by record as it is decoded (json::EachEntry: the keys
-    // leading to it, and the reader of each entry), so that its rows are made without the whole
-    // decoded list beside them. The reply json() hands over keeps the list's key with an empty
-    // list. The body is decoded before the request ends, whatever its size: where it arrived when
+    // Lists of the reply read record by record as it is decoded (json::EachEntry each: the
+    // steps leading to it, and the reader of its entries; one converts), so that their rows are
+    // made without the whole decoded lists beside them. The reply json() hands over keeps each
+    // list's key with an empty list. The body is decoded before the request ends, whatever its size: where it arrived when
     // small (or without decodeOffThread), else on a thread of its own, and the reader runs there.
-    // A later json() decodes the bytes again, if kept, without the reader.
-    json::EachEntry eachEntry;
+    // A later json() decodes the bytes again, if kept, without the readers.
+    json::EachEntries eachEntry;
 };
 
 namespace Http {

@@ -7,10 +7,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -42,17 +44,59 @@ std::optional<Json> parse(const QByteArray &text);
 // number) is in the value: numberPastLimit() then tells where, without walking every value that is not.
 std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast);
 
+// A list's first entry, as a step of the way down to a list kept inside it:
+// {"coa", json::firstEntry, "tree"} is the "tree" of the first entry of "coa".
+struct FirstEntry {
+    explicit constexpr FirstEntry() = default;
+};
+inline constexpr FirstEntry firstEntry{};
+
+// One step of the way from a document's top down to a list: a member's key, or a list's first entry.
+struct Step {
+    Step(const char *key) : key(key) {}
+    Step(std::string key) : key(std::move(key)) {}
+    Step(FirstEntry) : first(true) {}
+    // No entry but the first is a step, and a literal 0 would otherwise be taken for a key.
+    Step(int) = delete;
+    Step(std::nullptr_t) = delete;
+    bool operator==(const Step &) const = default;
+
+    std::string key;     // empty for the first entry
+    bool first = false;  // a list's first entry rather than a member
+};
+
 // A list of a document handed out entry by entry as it is read, rather than kept in the value:
 // a list's reply is read into its rows without its whole decoded tree beside them. The list is
-// the one under `keys`, member by member from the document's top ({"products"}); the document
-// keeps that member as an empty list, so that the rest of it (a "message") reads as ever. Where
-// the member is missing or holds no list, nothing is handed out and the document reads as it
+// the one at the end of `keys`, step by step from the document's top ({"products"}; {"data",
+// "accounts"}; {"coa", json::firstEntry, "tree"}); the document keeps that member as an empty
+// list, so that the rest of it (a "message", the first entry's other members) reads as ever.
+// Where a step finds nothing (a key missing, no first entry, no map or list where one is
+// stepped into) or the member holds no list, nothing is handed out and the document reads as it
 // would without. `read` takes each entry of the list (a record or anything else), in order, as
 // soon as it is read, on the thread that reads the text.
 struct EachEntry {
-    std::vector<std::string> keys;
+    std::vector<Step> keys;
     std::function<void(Json entry)> read;
     bool given() const { return !keys.empty() && read; }
+};
+// The lists of one document handed out as it is read, each entry to its own list's reader. Lists
+// inside a list handed out go with its entries: the first list named takes a place named twice.
+struct EachEntries : std::vector<EachEntry> {
+    using std::vector<EachEntry>::vector;
+    EachEntries() = default;
+    // One list alone (none where `one` is not given).
+    EachEntries(EachEntry one)
+    {
+        if (one.given())
+            push_back(std::move(one));
+    }
+    bool given() const
+    {
+        for (const EachEntry &each : *this)
+            if (each.given())
+                return true;
+        return false;
+    }
 };
 
 // What decode() read.
@@ -61,17 +105,18 @@ struct Decoding {
     // A number past the limit is in the value: numberPastLimit() tells where.
     bool numberPast = false;
     // Where the first entry handed out that holds a number past the limit has it
-    // ("products[2].price"); from that entry on nothing more is handed out.
+    // ("products[2].price", "coa[0].tree[4].balance"); from that entry on nothing more is handed
+    // out, of any list.
     std::optional<QString> entryPast;
-    // Where the list is ("products") when its member is given again after its entries were
-    // handed out: the document, though JSON, cannot stand for the list. Nothing more is handed out.
+    // Where a list is ("products") when its member is given again after its entries were handed
+    // out: the document, though JSON, cannot stand for the list. Nothing more is handed out.
     std::optional<QString> givenTwice;
 };
-// As parse(text, limit, numberPast), handing out the list `each` names as it is read. With
+// As parse(text, limit, numberPast), handing out the lists `lists` name as they are read. With
 // `consume`, the text's memory is given back to the system as it is read: afterwards the text
 // reads as zeros, whether or not it was JSON. For a body let go once decoded (a list's), so that
 // its bytes and the values made of them are not held whole side by side. Throws what `read` throws.
-Decoding decode(const QByteArray &text, double limit, const EachEntry &each = {}, bool consume = false);
+Decoding decode(const QByteArray &text, double limit, const EachEntries &lists = {}, bool consume = false);
 // How many times parse() has compared two keys of an object on this thread so far: the work an
 // object's keys take, which a test bounds for keys the host may have chosen to collide.
 std::uint64_t keyComparisons();

@@ -43,11 +43,12 @@ public:
 
     // The text's memory is given back to the system behind the cursor as it is read.
     void consume() { m_consume = true; }
-    // The list `each` names is handed out entry by entry rather than kept (json::EachEntry).
-    void handOut(const EachEntry &each)
+    // The lists `lists` name are handed out entry by entry rather than kept (json::EachEntry).
+    void handOut(const EachEntries &lists)
     {
-        if (each.given())
-            m_each = &each;
+        for (const EachEntry &each : lists)
+            if (each.given())
+                m_lists.push_back(List{&each});
     }
 
     std::optional<QString> entryPast() const { return m_entryPast; }
@@ -73,6 +74,13 @@ public:
     }
 
 private:
+    // A list handed out (json::EachEntry), and how far the cursor is along the way to it.
+    struct List {
+        const EachEntry *each = nullptr;
+        std::size_t matched = 0;  // of its steps, by the values the cursor is in
+        bool handedOut = false;
+    };
+
     unsigned char byte() const { return static_cast<unsigned char>(*m_at); }
 
     void skipSpace()
@@ -168,47 +176,71 @@ private:
         m_released = m_at;
     }
 
-    // The value of the member whose key was just read: the list handed out where it is the one
-    // named, on the way to it where its key is one of the keys leading there.
-    bool memberValue()
+    // The value at the cursor, the member of key `key` of an object or (`key` null) the first
+    // entry of a list: a list handed out where it is one named, on the way to some where it is
+    // a step of theirs. A value on the way to several is stepped into for each.
+    bool placedValue(const std::string *key)
     {
-        const auto level = std::size_t(m_depth);  // this object's, 1 at the document's top
-        if (!m_each || m_keysMatched + 1 != level || level > m_each->keys.size() || m_keys.back() != m_each->keys[level - 1])
+        if (m_lists.empty())
             return pendingValue();
-        if (level < m_each->keys.size()) {
-            ++m_keysMatched;
-            const bool read = pendingValue();
-            --m_keysMatched;
-            return read;
-        }
-        // A later member of the same key would replace a list whose entries are already handed out.
-        if (m_listHandedOut && !m_givenTwice)
-            m_givenTwice = listPlace();
-        if (m_at == m_end || *m_at != '[')
-            return pendingValue();
-        m_listHandedOut = true;
-        Json list;
-        if (!entries(list))
+        const auto level = std::size_t(m_depth);  // the enclosing list's or object's, 1 at the document's top
+        const auto steps = [level, key](const List &list) {
+            const std::vector<Step> &keys = list.each->keys;
+            return list.matched + 1 == level && level <= keys.size()
+                && (key ? !keys[level - 1].first && keys[level - 1].key == *key : keys[level - 1].first);
+        };
+        for (std::size_t i = 0; i < m_lists.size(); ++i)
+            if (steps(m_lists[i]) && level == m_lists[i].each->keys.size()) {
+                // A later member of the same key would replace a list whose entries are already handed out.
+                if (m_lists[i].handedOut && !m_givenTwice)
+                    m_givenTwice = listPlace(m_lists[i]);
+                if (m_at < m_end && *m_at == '[')
+                    return handedOut(m_lists[i]);
+                break;
+            }
+        bool deeper = false;
+        for (List &list : m_lists)
+            if (steps(list) && level < list.each->keys.size()) {
+                ++list.matched;
+                deeper = true;
+            }
+        const bool read = pendingValue();
+        if (deeper)
+            for (List &list : m_lists)
+                if (list.matched == level)
+                    --list.matched;
+        return read;
+    }
+
+    // The list at the cursor, handed out entry by entry: the document keeps it empty.
+    bool handedOut(List &list)
+    {
+        list.handedOut = true;
+        Json empty;
+        if (!entries(list, empty))
             return false;
-        m_pending.push_back(std::move(list));
+        m_pending.push_back(std::move(empty));
+        if (m_consume && m_at - m_released >= kReleaseStep)
+            releaseBehind();
         return true;
     }
 
-    QString listPlace() const
+    static QString listPlace(const List &list)
     {
         QString place;
-        for (const std::string &key : m_each->keys)
-            place += (place.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromStdString(key);
+        for (const Step &step : list.each->keys)
+            place += step.first ? QStringLiteral("[0]")
+                                : (place.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromStdString(step.key);
         return place;
     }
 
     // The list's entries, each handed out as soon as it is read; the list itself is left empty.
     // An entry holding a number past the limit is named, and is not in the document, so its
     // numbers are not counted in it.
-    bool entries(Json &out)
+    bool entries(const List &list, Json &out)
     {
         std::size_t index = 0;
-        const bool read = items(']', [this, &index] {
+        const bool read = items(']', [this, &list, &index] {
             const std::size_t pastBefore = m_numbersPast;
             Json entry;
             if (!value(entry))
@@ -218,13 +250,13 @@ private:
                 if (!m_entryPast && !m_givenTwice) {
                     const QString inside = json::numberPastLimit(entry, m_limit).value_or(QString());
                     m_entryPast = QStringLiteral("%1[%2]%3")
-                                      .arg(listPlace())
+                                      .arg(listPlace(list))
                                       .arg(index)
                                       .arg(inside.isEmpty() || inside.startsWith(u'[') ? inside : QStringLiteral(".") + inside);
                 }
             }
             if (!m_entryPast && !m_givenTwice)
-                m_each->read(std::move(entry));
+                list.each->read(std::move(entry));
             ++index;
             if (m_consume && m_at - m_released >= kReleaseStep)
                 releaseBehind();
@@ -240,7 +272,7 @@ private:
     bool array(Json &out)
     {
         const std::size_t first = m_pending.size();
-        if (!items(']', [this] { return pendingValue(); }))
+        if (!items(']', [this, first] { return m_pending.size() == first ? placedValue(nullptr) : pendingValue(); }))
             return false;
         out = Json(Json::value_t::array);
         auto &elements = *out.get_ptr<Json::array_t *>();
@@ -267,7 +299,7 @@ private:
                 return false;
             ++m_at;
             skipSpace();
-            return memberValue();
+            return placedValue(&m_keys.back());
         });
         if (!read)
             return false;
@@ -607,9 +639,7 @@ private:
     std::vector<std::size_t> m_order, m_source;  // placeMany's, between its calls
     const char *m_released = nullptr;
     bool m_consume = false;
-    const EachEntry *m_each = nullptr;
-    std::size_t m_keysMatched = 0;  // of m_each's keys, by the objects the cursor is in
-    bool m_listHandedOut = false;
+    std::vector<List> m_lists;
     std::optional<QString> m_entryPast, m_givenTwice;
 };
 
@@ -627,12 +657,12 @@ thread_local std::uint64_t t_keyComparisons = 0;
 
 std::uint64_t keyComparisons() { return t_keyComparisons; }
 
-Decoding decode(const QByteArray &text, double limit, const EachEntry &each, bool consume)
+Decoding decode(const QByteArray &text, double limit, const EachEntries &lists, bool consume)
 {
     TextReader reader(text.constBegin(), text.constEnd(), limit);
     if (consume)
         reader.consume();
-    reader.handOut(each);
+    reader.handOut(lists);
     Json value;
     const bool read = reader.document(value);
     t_keyComparisons += reader.keyComparisons();

@@ -6,6 +6,7 @@
 #include "testkit/TestEnvironment.h"
 #include "testkit/TestRegistry.h"
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "core/AppError.h"
 #include "core/Preferences.h"
 
@@ -232,6 +233,52 @@ private slots:
         QCOMPARE(failure("{\"rows\":[" + list + "{\"id\":1,\"tot"), QStringLiteral("The reply is not JSON"));
         // Its entries were read already when the list's key comes again: the reply cannot stand for them.
         QCOMPARE(failure("{\"rows\":[" + list + "7],\"rows\":[]}"), QStringLiteral("The reply gives its \"rows\" twice"));
+    }
+
+    // Several lists of one reply, each read by its own records as the reply is decoded, small or
+    // large: each has its own entries, and the reply keeps the rest with both lists emptied. A
+    // figure past the range of amounts in the second fails the reply naming where it is.
+    void severalListsAreReadAsTheReplyIsDecoded_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("small") << 3;
+        QTest::newRow("large") << 40000;
+    }
+    void severalListsAreReadAsTheReplyIsDecoded()
+    {
+        QFETCH(int, rows);
+        QByteArray accounts;
+        for (int i = 0; i < rows; ++i)
+            accounts += "{\"id\":" + QByteArray::number(i) + ",\"balance\":12.5},";
+        accounts.chop(1);
+        const QByteArray body = "{\"data\":{\"accounts\":[" + accounts
+            + "],\"statements\":[{\"id\":7}],\"transactions\":[{\"id\":1},{\"id\":2,\"amount\":-3}]},\"message\":\"ok\"}";
+        struct Read {
+            Json document;
+            list::Rows accounts, transactions;
+        };
+        const auto read = [&](const QByteArray &text) {
+            m_host.reset();
+            m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, text, "application/json"));
+            const api::ListRecords accounts({"data", "accounts"}), transactions({"data", "transactions"});
+            const HttpReply reply = testkit::await(api::readList(QStringLiteral("/list"), Json::object(), api::Limits{}, {accounts, transactions}));
+            Read taken{api::readReply(reply, api::ReplyRules{}), {}, {}};
+            taken.accounts = accounts.takeAll(taken.document);
+            taken.transactions = transactions.takeAll(taken.document);
+            return taken;
+        };
+        const Read taken = read(body);
+        QCOMPARE(taken.document, Json::parse(R"({"data":{"accounts":[],"statements":[{"id":7}],"transactions":[]},"message":"ok"})"));
+        QCOMPARE(taken.accounts.size(), size_t(rows));
+        QVERIFY(taken.accounts.packed() && taken.transactions.packed());
+        QCOMPARE(taken.accounts.back(), Json::parse(R"({"id": )" + std::to_string(rows - 1) + R"(, "balance": 12.5})"));
+        QCOMPARE(taken.transactions.toVector(), (std::vector<Json>{Json::parse(R"({"id":1})"), Json::parse(R"({"id":2,"amount":-3})")}));
+        try {
+            read(QByteArray(body).replace("\"amount\":-3", "\"amount\":-1e17"));
+            QFAIL("an amount past the range must fail the reply");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.message(), QStringLiteral("The reply's \"data.transactions[1].amount\" is past the range of amounts"));
+        }
     }
 
     // Not only a list: any large reply is decoded off the window's thread before it is handed

@@ -27,10 +27,10 @@ QString readingOf(Read read)
 Json readAsDecoded(Json reply, const api::ListRecords &records)
 {
     Json *at = &reply;
-    for (const std::string &key : records.path()) {
-        if (!at->is_object() || !at->contains(key))
+    for (const json::Step &step : records.path()) {
+        if (step.first ? !at->is_array() || at->empty() : !at->is_object() || !at->contains(step.key))
             return reply;
-        at = &(*at)[key];
+        at = step.first ? &at->front() : &(*at)[step.key];
     }
     if (at->is_array()) {
         for (Json &entry : *at)
@@ -38,6 +38,16 @@ Json readAsDecoded(Json reply, const api::ListRecords &records)
         *at = Json::array();
     }
     return reply;
+}
+
+// The reply read as the request routine reads it, its lists at `records` handed out as it is
+// decoded; nothing where it is no longer JSON.
+std::optional<Json> decodedWith(const Json &reply, const std::vector<api::ListRecords> &records)
+{
+    json::EachEntries lists;
+    for (const api::ListRecords &list : records)
+        lists.push_back(list.entries());
+    return json::decode(json::dump(reply), 1e9, lists).value;
 }
 
 QString rowsText(const api::RecordRows &read)
@@ -133,6 +143,73 @@ private slots:
         Json noData = js("{'message':'x'}");
         QCOMPARE(readingOf([&] { return rowsText(api::ListRecords({"data", "transactions"}).take(noData)); }),
                  QStringLiteral("Unexpected reply from the server"));
+    }
+    // Several lists of one reply, each read as the reply is decoded by its own records, are taken
+    // each on its own terms: one missing, not a list or holding no records does not touch the
+    // other; the rest of the reply is there as ever.
+    void severalListsOfOneReply_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QString>("accounts");
+        QTest::addColumn<QString>("transactions");
+        const QString unreadable = QStringLiteral("Unexpected reply from the server");
+        QTest::newRow("both") << js("{'data':{'accounts':[{'id':1},{}],'transactions':[{'id':2},{'id':3}],'statements':[{'id':4}]}}")
+                              << "1 of the list's entries could not be read" << "2 rows, 0 unreadable";
+        QTest::newRow("one missing") << js("{'data':{'transactions':[{'id':2}],'statements':[]}}") << unreadable << "1 rows, 0 unreadable";
+        QTest::newRow("one null, the other no list") << js("{'data':{'accounts':null,'transactions':{'id':2},'statements':[]}}") << "0"
+                                                     << unreadable;
+        QTest::newRow("lists in the entries") << js("{'data':{'accounts':[{'id':1,'transactions':[{'id':9}]}],'transactions':[7],'statements':[]}}")
+                                              << "1" << "0 rows, 1 unreadable";
+        QTest::newRow("no data") << js("{'message':'m','accounts':[{'id':1}]}") << unreadable << unreadable;
+    }
+    void severalListsOfOneReply()
+    {
+        QFETCH(Json, reply);
+        QFETCH(QString, accounts);
+        QFETCH(QString, transactions);
+        for (const bool asDecoded : {false, true}) {
+            const api::ListRecords accountRecords({"data", "accounts"}), transactionRecords({"data", "transactions"});
+            std::optional<Json> read = asDecoded ? decodedWith(reply, {accountRecords, transactionRecords}) : reply;
+            QVERIFY(read);
+            QCOMPARE(readingOf([&] { return QString::number(accountRecords.takeAll(*read).size()); }), accounts);
+            QCOMPARE(readingOf([&] { return rowsText(transactionRecords.take(*read)); }), transactions);
+            if (reply.contains("data") && reply["data"].contains("statements"))
+                QCOMPARE(read->at("data").at("statements"), reply["data"]["statements"]);
+        }
+    }
+
+    // A list kept in the first entry of another is reached through that entry, which the reply
+    // must hold as it must hold a key on the way: no first entry, or one that is no record, could
+    // not be read. The other entries are no part of it.
+    void aListInAListsFirstEntry_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QString>("rows");
+        const QString unreadable = QStringLiteral("Unexpected reply from the server");
+        QTest::newRow("records") << js("{'coa':[{'id':1,'tree':[{'id':1},{'id':2},7]},{'tree':[{'id':3}]}]}") << "2 rows, 1 unreadable";
+        QTest::newRow("an empty tree") << js("{'coa':[{'tree':[]}]}") << "0 rows, 0 unreadable";
+        QTest::newRow("a null tree") << js("{'coa':[{'tree':null}]}") << "0 rows, 0 unreadable";
+        QTest::newRow("no tree") << js("{'coa':[{'id':1},{'tree':[{'id':3}]}]}") << unreadable;
+        QTest::newRow("a tree that is no list") << js("{'coa':[{'tree':{'id':1}}]}") << unreadable;
+        QTest::newRow("no first entry") << js("{'coa':[]}") << unreadable;
+        QTest::newRow("a first entry that is no record") << js("{'coa':[[{'tree':[]}]]}") << unreadable;
+        QTest::newRow("a null list") << js("{'coa':null}") << unreadable;
+        QTest::newRow("a map in the list's place") << js("{'coa':{'tree':[{'id':1}]}}") << unreadable;
+        QTest::newRow("no list") << js("{'message':'m'}") << unreadable;
+    }
+    void aListInAListsFirstEntry()
+    {
+        QFETCH(Json, reply);
+        QFETCH(QString, rows);
+        for (const bool asDecoded : {false, true}) {
+            const api::ListRecords records({"coa", json::firstEntry, "tree"});
+            std::optional<Json> read = asDecoded ? decodedWith(reply, {records}) : reply;
+            QVERIFY(read);
+            QCOMPARE(readingOf([&] { return rowsText(records.take(*read)); }), rows);
+        }
+        const api::ListRecords records({"coa", json::firstEntry, "tree"});
+        Json read = readAsDecoded(reply, records);
+        QCOMPARE(readingOf([&] { return rowsText(records.take(read)); }), rows);
     }
 };
 TARVEL_TEST(ObjectListTest)

@@ -42,6 +42,34 @@ std::vector<std::string> collidingKeys(std::size_t count)
 
 // The same value, and the same kind of each value: a whole number read as a real, or an unsigned
 // one as signed, would compare equal in nlohmann's == but be read differently afterwards.
+// The steps to a list as the tables below write them: keys between dots, a list's first entry as
+// "[0]" ("data.accounts", "coa[0].tree").
+std::vector<json::Step> stepsOf(const QString &place)
+{
+    std::vector<json::Step> steps;
+    for (QString key : place.split(u'.')) {
+        const bool first = key.endsWith(QStringLiteral("[0]"));
+        key.chop(first ? 3 : 0);
+        if (!key.isEmpty())
+            steps.emplace_back(key.toStdString());
+        if (first)
+            steps.emplace_back(json::firstEntry);
+    }
+    return steps;
+}
+
+// The lists at `places` handed out as `text` is read, each entry logged in the order it came
+// with the number of the list that had it ("0:{\"a\":1} 1:2").
+json::Decoding decodeLogged(const QByteArray &text, const QStringList &places, QStringList &log)
+{
+    json::EachEntries lists;
+    for (int i = 0; i < places.size(); ++i)
+        lists.push_back(json::EachEntry{stepsOf(places[i]), [i, &log](Json entry) {
+                                            log << QStringLiteral("%1:%2").arg(i).arg(QString::fromUtf8(json::dump(entry)));
+                                        }});
+    return json::decode(text, 100, lists);
+}
+
 bool sameValue(const Json &a, const Json &b)
 {
     if (a.type() != b.type())
@@ -443,6 +471,135 @@ private slots:
                                          : QString();
         QCOMPARE(told, failure);
         QCOMPARE(entries, handedOut);
+    }
+    // Several lists of one document are handed out as it is read, each entry to its own list's
+    // reader in the order of the text, and the document keeps each list emptied. A step into a
+    // list's first entry reaches a list kept in it, and the document keeps that entry with the
+    // list emptied. A list named where no list is (a key missing, null, a map, no first entry or
+    // none that is a map), or inside the entries of a list handed out, is left in the document.
+    void severalListsHandedOutAsTheyAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QByteArray>("document");
+        const QStringList accountsTransactions{QStringLiteral("data.accounts"), QStringLiteral("data.transactions")};
+        QTest::newRow("two lists under one key")
+            << QByteArray(R"({"message":"m","data":{"accounts":[{"a":1},2],"transactions":[{"t":1}],"statements":[{"s":1}]}})")
+            << accountsTransactions << R"(0:{"a":1} 0:2 1:{"t":1})"
+            << QByteArray(R"({"message":"m","data":{"accounts":[],"transactions":[],"statements":[{"s":1}]}})");
+        QTest::newRow("in the text's order, whatever the order named")
+            << QByteArray(R"({"b":[1],"x":{"a":[2,3]}})") << QStringList{QStringLiteral("x.a"), QStringLiteral("b")}
+            << "1:1 0:2 0:3" << QByteArray(R"({"b":[],"x":{"a":[]}})");
+        QTest::newRow("one missing, the other read") << QByteArray(R"({"data":{"transactions":[1]}})") << accountsTransactions << "1:1"
+                                                     << QByteArray(R"({"data":{"transactions":[]}})");
+        QTest::newRow("null, a map and a list") << QByteArray(R"({"a":null,"b":{"c":[1]},"d":[1]})")
+                                                << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")} << "2:1"
+                                                << QByteArray(R"({"a":null,"b":{"c":[1]},"d":[]})");
+        QTest::newRow("lists in a named list's entries stay in them")
+            << QByteArray(R"({"data":{"accounts":[{"transactions":[1]}],"transactions":[2]}})") << accountsTransactions
+            << R"(0:{"transactions":[1]} 1:2)" << QByteArray(R"({"data":{"accounts":[],"transactions":[]}})");
+        QTest::newRow("the same list named twice: the first takes it")
+            << QByteArray(R"({"a":[1]})") << QStringList{QStringLiteral("a"), QStringLiteral("a")} << "0:1" << QByteArray(R"({"a":[]})");
+        const QStringList trees{QStringLiteral("coa[0].tree"), QStringLiteral("journals[0].tree"), QStringLiteral("taxes[0].tree")};
+        QTest::newRow("the tree of each list's first entry")
+            << QByteArray(R"({"coa":[{"id":1,"tree":[{"n":"a"},{"n":"b"}]},{"id":2,"tree":[{"n":"c"}]}],"journals":[{"tree":[5]}],"taxes":[]})")
+            << trees << R"(0:{"n":"a"} 0:{"n":"b"} 1:5)"
+            << QByteArray(R"({"coa":[{"id":1,"tree":[]},{"id":2,"tree":[{"n":"c"}]}],"journals":[{"tree":[]}],"taxes":[]})");
+        QTest::newRow("first entries that are no maps, or no lists to step into")
+            << QByteArray(R"({"coa":[[{"tree":[1]}],{"tree":[2]}],"journals":{"tree":[3]},"taxes":"tree"})") << trees << ""
+            << QByteArray(R"({"coa":[[{"tree":[1]}],{"tree":[2]}],"journals":{"tree":[3]},"taxes":"tree"})");
+        QTest::newRow("the tree missing, null or a map") << QByteArray(R"({"coa":[{"id":1}],"journals":[{"tree":null}],"taxes":[{"tree":{"tree":[1]}}]})")
+                                                         << trees << ""
+                                                         << QByteArray(R"({"coa":[{"id":1}],"journals":[{"tree":null}],"taxes":[{"tree":{"tree":[1]}}]})");
+        QTest::newRow("the first entry itself") << QByteArray(R"({"rows":[[1,{"a":[2]}],[3]]})") << QStringList{QStringLiteral("rows[0]")}
+                                                << R"(0:1 0:{"a":[2]})" << QByteArray(R"({"rows":[[],[3]]})");
+        QTest::newRow("a list and one in its first entry: the first goes whole")
+            << QByteArray(R"({"coa":[{"tree":[1]},{"tree":[2]}]})") << QStringList{QStringLiteral("coa[0].tree"), QStringLiteral("coa")}
+            << R"(1:{"tree":[1]} 1:{"tree":[2]})" << QByteArray(R"({"coa":[]})");
+        QTest::newRow("the tree at the depth limit")
+            << R"({"coa":[{"tree":[)" + QByteArray(508, '[') + QByteArray(508, ']') + "]}]}" << QStringList{trees[0]}
+            << "0:" + QString::fromLatin1(QByteArray(508, '[') + QByteArray(508, ']')) << QByteArray(R"({"coa":[{"tree":[]}]})");
+        QTest::newRow("the tree past the depth limit")
+            << R"({"coa":[{"tree":[)" + QByteArray(509, '[') + QByteArray(509, ']') + "]}]}" << QStringList{trees[0]} << "" << QByteArray();
+        QTest::newRow("cut in the second list") << QByteArray(R"({"a":[1],"b":[2,)") << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+                                                << "0:1 1:2" << QByteArray();
+    }
+    void severalListsHandedOutAsTheyAreRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, places);
+        QFETCH(QString, log);
+        QFETCH(QByteArray, document);
+        QStringList handedOut;
+        const json::Decoding read = decodeLogged(text, places, handedOut);
+        QCOMPARE(handedOut.join(u' '), log);
+        QCOMPARE(read.value ? json::dump(*read.value) : QByteArray(), document);
+        QVERIFY(!read.givenTwice && !read.entryPast && !read.numberPast);
+        // The same document, and the same entries, as the whole document read and taken apart.
+        if (const std::optional<Json> whole = json::parse(text); whole && places.size() == 1) {
+            Json expected = *whole, entries = Json::array();
+            Json *at = &expected;
+            for (const json::Step &step : stepsOf(places[0]))
+                at = !at ? nullptr
+                    : step.first ? (at->is_array() && !at->empty() ? &at->front() : nullptr)
+                                 : (at->is_object() && at->contains(step.key) ? &(*at)[step.key] : nullptr);
+            if (at && at->is_array())
+                std::swap(*at, entries);
+            QVERIFY(sameValue(*read.value, expected));
+            QCOMPARE(entries.size(), std::size_t(handedOut.size()));
+        }
+    }
+
+    // A number past the limit in an entry of any list handed out fails the document, named by
+    // where it is, and nothing of any list is handed out from that entry on; one beside the lists
+    // is found in the document as ever. A list's key given again after its entries were handed
+    // out fails it, wherever the list is; the first failure is the one told.
+    void severalListsFailures_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("log");
+        const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        const QStringList accountsTransactions{QStringLiteral("data.accounts"), QStringLiteral("data.transactions")};
+        const QStringList tree{QStringLiteral("coa[0].tree")};
+        QTest::newRow("in the second list") << QByteArray(R"({"a":[1,2],"b":[3,101,4],"c":[5]})") << abc << "b[1]" << "0:1 0:2 1:3";
+        QTest::newRow("in the first, none of the second") << QByteArray(R"({"data":{"accounts":[{"balance":1e3}],"transactions":[1]}})")
+                                                          << accountsTransactions << "data.accounts[0].balance" << "";
+        QTest::newRow("in the second, named first") << QByteArray(R"({"data":{"accounts":[1],"transactions":[2,{"amount":-500}]}})")
+                                                    << QStringList{accountsTransactions[1], accountsTransactions[0]}
+                                                    << "data.transactions[1].amount" << "1:1 0:2";
+        QTest::newRow("under a first entry") << QByteArray(R"({"coa":[{"tree":[{"b":1},{"b":[0,-500]}]}]})") << tree << "coa[0].tree[1].b[1]"
+                                             << R"(0:{"b":1})";
+        QTest::newRow("in the first entry, beside the list") << QByteArray(R"({"coa":[{"total":1e9,"tree":[1]}]})") << tree
+                                                             << "document: coa[0].total" << "0:1";
+        QTest::newRow("in a later entry of the list stepped through") << QByteArray(R"({"coa":[{"tree":[1]},{"tree":[1e9]}]})") << tree
+                                                                      << "document: coa[1].tree[0]" << "0:1";
+        QTest::newRow("the second list given twice") << QByteArray(R"({"a":[1],"b":[2],"b":[3],"c":[4]})") << abc << "given twice: b"
+                                                     << "0:1 1:2";
+        QTest::newRow("given twice under a first entry") << QByteArray(R"({"coa":[{"tree":[1],"tree":[2]}]})") << tree
+                                                         << "given twice: coa[0].tree" << "0:1";
+        QTest::newRow("the way given twice") << QByteArray(R"({"coa":[{"tree":[1]}],"coa":[{"tree":[2]}]})") << tree
+                                             << "given twice: coa[0].tree" << "0:1";
+        QTest::newRow("given twice, then past the limit") << QByteArray(R"({"a":[1],"a":[2],"b":[1e3]})") << abc << "given twice: a"
+                                                          << "0:1";
+    }
+    void severalListsFailures()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, places);
+        QFETCH(QString, failure);
+        QFETCH(QString, log);
+        QStringList handedOut;
+        const json::Decoding read = decodeLogged(text, places, handedOut);
+        QVERIFY(read.value);
+        const QString told = read.givenTwice ? QStringLiteral("given twice: ") + *read.givenTwice
+            : read.entryPast             ? *read.entryPast
+            : read.numberPast            ? QStringLiteral("document: ") + json::numberPastLimit(*read.value, 100).value_or(QStringLiteral("?"))
+                                         : QString();
+        QCOMPARE(told, failure);
+        QCOMPARE(handedOut.join(u' '), log);
     }
 };
 TARVEL_TEST(JsonReadersTest)
