@@ -85,6 +85,24 @@ private slots:
         QCOMPARE(chart.journalEntries().size(), 2);
         QVERIFY(chart.taxEntries().isEmpty());  // no "tree"
         QVERIFY(chart.isComplete());
+
+        // The journal browser's tabs from the same reply: each first tree's rows, read as decoded,
+        // its entries without an id and a name counted; a list without a tree has no rows.
+        const acc::ChartTabs tabs = testkit::await(acc::loadChartTabs());
+        QVERIFY(tabs[0].given && tabs[1].given && tabs[2].given);
+        QCOMPARE(tabs[0].rows.toVector(), std::vector<Json>{js("{'id': 10, 'name': 'Sales'}")});
+        QCOMPARE(tabs[0].unreadable, 1);
+        QVERIFY(tabs[0].rows.packed());
+        QCOMPARE(tabs[1].rows.size(), size_t(2));
+        QCOMPARE(tabs[1].rows[1], js("{'id': 2, 'name': 'Petty', 'type': 'bank'}"));
+        QCOMPARE(tabs[1].unreadable, 0);
+        QVERIFY(tabs[2].rows.empty());
+        QCOMPARE(tabs[2].unreadable, 0);
+
+        // An empty or null list is a tab without data, never a failure.
+        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa': [], 'journals': null, 'taxes': [{'tree': []}]}")));
+        const acc::ChartTabs none = testkit::await(acc::loadChartTabs());
+        QVERIFY(!none[0].given && !none[1].given && none[2].given);
     }
 
     void chartFailures_data()
@@ -111,6 +129,7 @@ private slots:
         QFETCH(QString, text);
         answer(QStringLiteral("/accounting/coa"), reply);
         QCOMPARE(testkit::failureText(acc::loadChart()), text);
+        QCOMPARE(testkit::failureText(acc::loadChartTabs()), text);
     }
 
     void chartWithoutJournalsIsIncomplete()

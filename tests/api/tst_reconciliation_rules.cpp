@@ -106,24 +106,16 @@ private slots:
 
     void browserTabsAndSearch()
     {
-        const auto tab = [](const char *list) {
-            Json given = js(list);
-            return jr::takeTab(given);
-        };
-        for (const char *none : {"[]", "null", "3", "{}"})
-            QVERIFY2(!tab(none).given, none);
-        const jr::TabList noTree = tab("[{'name': 'no tree'}]");
-        QVERIFY(noTree.given);  // an empty list, not "no data"
-        QCOMPARE(noTree.rows.size(), size_t(0));
         // A row is listed by its name and opens by its id: an entry without either is none.
-        const jr::TabList journals = tab("[{'tree': [{'id': 4, 'name': 'Bank FNB', 'code': 'BNK1'},"
-                                         " {'id': 1, 'name': 'Sales', 'code': 'INV'}, {'name': 'No id'}, {'id': 5}, 3]}]");
-        QCOMPARE(journals.rows.size(), size_t(2));
-        QCOMPARE(journals.unreadable, 3);
-        QCOMPARE(jr::search(journals.rows, QStringLiteral("BANK")), std::vector<size_t>{0});
-        QCOMPARE(jr::search(journals.rows, QStringLiteral("inv")), std::vector<size_t>{1});  // by code too
-        QCOMPARE(jr::search(journals.rows, QString()), (std::vector<size_t>{0, 1}));
-        QCOMPARE(jr::search(testkit::packed(journals.rows.toVector()), QStringLiteral("sales")), std::vector<size_t>{1});
+        for (const char *none : {"{'name': 'No id'}", "{'id': 5}", "3", "[4, 'Sales']"})
+            QVERIFY2(!jr::isRow(js(none)), none);
+        QVERIFY(jr::isRow(js("{'id': 4, 'name': 'Bank FNB'}")));
+        const list::Rows rows{js("{'id': 4, 'name': 'Bank FNB', 'code': 'BNK1'}"), js("{'id': 1, 'name': 'Sales', 'code': 'INV'}")};
+        for (const list::Rows &given : {rows, testkit::packed(rows.toVector())}) {
+            QCOMPARE(jr::search(given, QStringLiteral("BANK")), std::vector<size_t>{0});
+            QCOMPARE(jr::search(given, QStringLiteral("inv")), std::vector<size_t>{1});  // by code too
+            QCOMPARE(jr::search(given, QString()), (std::vector<size_t>{0, 1}));
+        }
         QCOMPARE(jr::listKey(2), "taxes");
     }
 

@@ -5,7 +5,11 @@
 namespace api::accounting {
 
 namespace {
-ChartOfAccounts readChart(const HttpReply &reply)
+const QString kChart = QStringLiteral("/accounting/coa");
+const char *const kLists[] = {"coa", "journals", "taxes"};
+
+// The reply's body once its rules hold.
+Json checkedChart(const HttpReply &reply)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load the organisation's accounts");
@@ -16,9 +20,7 @@ ChartOfAccounts readChart(const HttpReply &reply)
     // Each list of charts is read whole, its first chart (the one the pages show) a record whose
     // tree is a list, or the reply could not be read: a reply without one never stands for an
     // empty chart. The tree's entries that are not records are the pages' to count and name.
-    ChartOfAccounts chart;
-    const std::pair<const char *, Json *> lists[] = {{"coa", &chart.coa}, {"journals", &chart.journals}, {"taxes", &chart.taxes}};
-    for (const auto &[key, list] : lists) {
+    for (const char *key : kLists) {
         Json &given = member(body, key);
         if (given.is_null())
             continue;
@@ -26,17 +28,43 @@ ChartOfAccounts readChart(const HttpReply &reply)
         if (!given.empty())
             if (const Json &tree = json::at(given.front(), "tree"); !tree.is_null() && !tree.is_array())
                 throw ApiError(Failure::WrongShape, unexpectedReplyText());
-        *list = std::move(given);  // a journal's entries can be many thousands: moved, not copied
     }
+    return body;
+}
+
+ChartOfAccounts readChart(const HttpReply &reply)
+{
+    Json body = checkedChart(reply);
+    ChartOfAccounts chart;
+    Json *lists[] = {&chart.coa, &chart.journals, &chart.taxes};
+    for (size_t i = 0; i < 3; ++i)
+        if (Json &given = member(body, kLists[i]); !given.is_null())
+            *lists[i] = std::move(given);  // a journal's entries can be many thousands: moved, not copied
     return chart;
 }
 } // namespace
 
 QCoro::Task<ChartTabs> loadChartTabs()
 {
-    ChartOfAccounts chart = readChart(co_await readList(QStringLiteral("/accounting/coa"), chartBody(Session::current())));
     namespace j = ::accounting::journals;
-    co_return ChartTabs{j::takeTab(chart.coa), j::takeTab(chart.journals), j::takeTab(chart.taxes)};
+    // Each tab's rows are read as the reply is decoded: a chart of many thousands is never held
+    // whole as decoded values.
+    std::vector<ListRecords> trees;
+    for (const char *key : kLists)
+        trees.emplace_back(std::vector<json::Step>{key, json::firstEntry, "tree"}, j::isRow);
+    Json body = checkedChart(co_await readList(kChart, chartBody(Session::current()), Limits{}, trees));
+    ChartTabs tabs;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const Json &list = json::at(body, kLists[i]);
+        tabs[i].given = list.is_array() && !list.empty();
+        // A first chart without a tree has no rows.
+        if (!tabs[i].given || json::at(list.front(), "tree").is_null())
+            continue;
+        RecordRows taken = trees[i].take(body);
+        tabs[i].rows = std::move(taken.rows);
+        tabs[i].unreadable = taken.unreadable;
+    }
+    co_return tabs;
 }
 
 QList<Json> ChartOfAccounts::accountEntries() const { return ::accounting::treeEntries(coa); }
@@ -54,7 +82,7 @@ QCoro::Task<ChartOfAccounts> loadChart(Limits limits)
 {
     // The chart brings every journal's entries: a list that grows with the business.
     const HttpReply reply =
-        co_await readList(QStringLiteral("/accounting/coa"), chartBody(Session::current()), limits);
+        co_await readList(kChart, chartBody(Session::current()), limits);
     co_return readChart(reply);
 }
 

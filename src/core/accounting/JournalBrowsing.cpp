@@ -13,30 +13,6 @@ const char *listKey(int tab)
 
 bool isRow(const Json &entry) { return entry.is_object() && entry.contains("id") && entry.contains("name"); }
 
-TabList takeTab(Json &list)
-{
-    TabList tab;
-    if (!list.is_array() || list.empty())
-        return tab;
-    tab.given = true;
-    Json &first = list.front();
-    const auto found = first.is_object() ? first.find("tree") : first.end();
-    if (found == first.end() || !found->is_array())
-        return tab;
-    Json &tree = *found;
-    std::vector<Json> rows;
-    rows.reserve(tree.size());
-    for (Json &entry : tree) {
-        if (isRow(entry))
-            rows.push_back(std::move(entry));
-        else
-            ++tab.unreadable;
-    }
-    tree = Json::array();
-    tab.rows = std::move(rows);
-    return tab;
-}
-
 std::vector<size_t> search(const list::Rows &rows, const QString &text)
 {
     const QString wanted = text.toLower();

@@ -29,8 +29,6 @@ struct TabList {
     list::Rows rows;
     int unreadable = 0;
 };
-// The tab's rows moved out of its list in the chart's reply (a chart of many thousands is not copied).
-TabList takeTab(Json &list);
 // The places of the rows whose "name" or "code" holds the text, ignoring case; every row for no text.
 std::vector<size_t> search(const list::Rows &rows, const QString &text);
 
