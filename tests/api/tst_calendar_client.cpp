@@ -21,7 +21,25 @@ namespace {
 const QString kPath = QStringLiteral("/crm/calendar/");
 
 Json item(const char *text) { return Json::parse(text); }
-QStringList titles(const QList<Json> &items)
+// The items as a list holds them: decoded, or packed as a reply's are as it is decoded.
+list::Rows rowsOf(std::initializer_list<Json> items, bool packed)
+{
+    if (!packed)
+        return list::Rows(items);
+    list::Rows::Packer packer;
+    for (const Json &i : items)
+        packer.add(i);
+    return packer.finish();
+}
+// The item rules below hold for rows either way.
+void addHoldings()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::newRow("decoded") << false;
+    QTest::newRow("packed") << true;
+}
+template <typename Items>
+QStringList titles(const Items &items)
 {
     QStringList result;
     for (const Json &i : items)
@@ -52,6 +70,7 @@ private slots:
         const api::crm::CalendarEvents loaded = testkit::await(api::crm::loadCalendarEvents());
         QCOMPARE(titles(loaded.events), QStringList({"A", "B", "D"}));
         QCOMPARE(loaded.unreadable, 2);
+        QVERIFY(loaded.events.packed());  // read as the reply was decoded, never held whole as values
         QCOMPARE(m_host.requests(kPath).first().body,
                  QByteArray("{\"action\":\"get_calendar_details\",\"org_id\":\"9\",\"myuser\":\"4\","
                             "\"types\":[\"Meeting\",\"Task\",\"Reminder\"],\"include_partners\":true}"));
@@ -90,7 +109,7 @@ private slots:
         QFETCH(QString, error);
         m_host.reply(kPath, reply);
         try {
-            QCOMPARE(testkit::await(api::crm::loadCalendarEvents()).events.size(), count);
+            QCOMPARE(int(testkit::await(api::crm::loadCalendarEvents()).events.size()), count);
             QCOMPARE(QString(), error);
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), error);
@@ -227,13 +246,16 @@ private slots:
         QVERIFY(!calendar::readDateTime(Json("2025-03-14T23:30\u00e9" + std::string(70, ' '))));
     }
 
+    void daysReadOnceServeEveryLookup_data() { addHoldings(); }
     void daysReadOnceServeEveryLookup()
     {
+        QFETCH(bool, packed);
         const QDate day(2025, 3, 14);
         calendar::Items items;
-        items.tasks = {item("{\"title\":\"late\",\"start_datetime\":\"2025-03-14T23:30:00-02:00\"}"),
-                       item("{\"title\":\"undated\"}"), item("{\"title\":\"on\",\"start_datetime\":\"2025-03-14\"}")};
-        items.reminders = {item("{\"title\":\"r\",\"start_datetime\":\"2025-03-14T08:00\"}")};
+        items.tasks = rowsOf({item("{\"title\":\"late\",\"start_datetime\":\"2025-03-14T23:30:00-02:00\"}"),
+                              item("{\"title\":\"undated\"}"), item("{\"title\":\"on\",\"start_datetime\":\"2025-03-14\"}")},
+                             packed);
+        items.reminders = rowsOf({item("{\"title\":\"r\",\"start_datetime\":\"2025-03-14T08:00\"}")}, packed);
         const calendar::Days days = calendar::startDays(items);
         QCOMPARE(days.tasks, QList<QDate>({day.addDays(1), QDate(), day}));
         QCOMPARE(titles(calendar::eventsForDay(items, days, day)), QStringList({"on", "r"}));
@@ -245,15 +267,22 @@ private slots:
 
         // Split from the reply, each list comes with its days.
         const auto [split, splitDays] = calendar::splitWithDays(
-            {item("{\"start_datetime\":\"2025-03-14T10:00\",\"event_type\":\"Meeting\",\"title\":\"m\"}"),
-             item("{\"event_type\":\"Task\",\"title\":\"undated\"}"), item("[1]"),
-             item("{\"event_type\":\"meeting\",\"start_datetime\":\"2025-03-14\"}"),
-             item("{\"event_type\":\"Task\",\"start_datetime\":\"2025-03-15T23:00:00Z\",\"title\":\"t\"}")});
+            rowsOf({item("{\"start_datetime\":\"2025-03-14T10:00\",\"event_type\":\"Meeting\",\"title\":\"m\"}"),
+                    item("{\"event_type\":\"Task\",\"title\":\"undated\"}"), item("[1]"),
+                    item("{\"event_type\":\"meeting\",\"start_datetime\":\"2025-03-14\"}"),
+                    item("{\"event_type\":\"Task\",\"start_datetime\":\"2025-03-15T23:00:00Z\",\"title\":\"t\"}")},
+                   packed));
         QCOMPARE(titles(split.tasks), QStringList({"undated", "t"}));
         QCOMPARE(titles(split.meetings), QStringList{"m"});
-        QVERIFY(split.reminders.isEmpty());
+        QVERIFY(split.reminders.empty());
         QCOMPARE(splitDays.tasks, QList<QDate>({QDate(), day.addDays(1)}));
         QCOMPARE(splitDays.meetings, QList<QDate>{day});
+        // A search among the split rows keeps them by their places in the reply's.
+        const calendar::Items found = calendar::filtered(split, QStringLiteral("UND"));
+        QCOMPARE(titles(found.tasks), QStringList{"undated"});
+        QVERIFY(found.meetings.empty());
+        QCOMPARE(calendar::startDays(found.tasks), QList<QDate>{QDate()});
+        QCOMPARE(titles(calendar::filtered(split, QStringLiteral("t")).tasks), QStringList({"undated", "t"}));
     }
 
     void composedStarts_data()
@@ -291,12 +320,15 @@ private slots:
         QCOMPARE(calendar::formattedDuration(qint64(minutes) * 60), text);
     }
 
+    void kindsDoneAndPriorities_data() { addHoldings(); }
     void kindsDoneAndPriorities()
     {
-        const auto items = calendar::splitByKind({item("{\"event_type\":\"task\",\"title\":\"lower\"}"),
-                                                  item("{\"event_type\":\"Task\",\"title\":\"t\"}"),
-                                                  item("{\"title\":\"none\"}"),
-                                                  item("{\"event_type\":\"Reminder\",\"title\":\"r\"}")});
+        QFETCH(bool, packed);
+        const auto items = calendar::splitByKind(rowsOf({item("{\"event_type\":\"task\",\"title\":\"lower\"}"),
+                                                         item("{\"event_type\":\"Task\",\"title\":\"t\"}"),
+                                                         item("{\"title\":\"none\"}"),
+                                                         item("{\"event_type\":\"Reminder\",\"title\":\"r\"}")},
+                                                        packed));
         QCOMPARE(titles(items.tasks), QStringList{"t"});
         QCOMPARE(titles(items.reminders), QStringList{"r"});
         QVERIFY(calendar::isDone(item("{\"meetingstatus\":\"done\"}")));
@@ -310,41 +342,47 @@ private slots:
         QCOMPARE(calendar::priorityRank(Json()), 2);
     }
 
+    void tasksOfADayInTheirOrder_data() { addHoldings(); }
     void tasksOfADayInTheirOrder()
     {
+        QFETCH(bool, packed);
         const QDate day(2025, 3, 12);
-        const QList<Json> tasks{
+        const list::Rows tasks = rowsOf({
             item("{\"title\":\"done high\",\"priority\":\"high\",\"meetingstatus\":\"done\",\"start_datetime\":\"2025-03-12T18:00:00\"}"),
             item("{\"title\":\"low\",\"priority\":\"low\",\"start_datetime\":\"2025-03-12\"}"),
             item("{\"title\":\"High 10\",\"priority\":\"High\",\"start_datetime\":\"2025-03-12T10:00:00\"}"),
             item("{\"title\":\"High 15\",\"priority\":\"High\",\"start_datetime\":\"2025-03-12T15:00:00\"}"),
             item("{\"title\":\"other day\",\"priority\":\"High\",\"start_datetime\":\"2025-03-13T15:00:00\"}"),
             item("{\"title\":\"no start\",\"priority\":\"High\"}"),
-        };
+        }, packed);
         QCOMPARE(titles(calendar::sortedTasksForDay(tasks, day, QDateTime(day, QTime(15, 40)))),
                  QStringList({"High 15", "High 10", "low", "done high"}));
     }
 
+    void searchAndDays_data() { addHoldings(); }
     void searchAndDays()
     {
+        QFETCH(bool, packed);
         calendar::Items items;
-        items.tasks = {item("{\"event_type\":\"Task\",\"title\":\"Meet bank\",\"start_datetime\":\"2025-03-12T09:00:00\"}"),
-                       item("{\"event_type\":\"Task\",\"title\":\"Call\",\"start_datetime\":\"2025-03-12T10:00:00\"}")};
-        items.meetings = {item("{\"event_type\":\"Meeting\",\"title\":\"Lunch\",\"start_datetime\":\"2025-03-12T12:00:00\"}")};
-        items.reminders = {item("{\"event_type\":\"Reminder\",\"title\":\"Pay\",\"description\":\"MEETING fee\",\"start_datetime\":\"2025-03-12T08:00:00\"}"),
-                           item("{\"event_type\":\"Reminder\",\"title\":\"Rent\",\"start_datetime\":\"2025-03-12T07:00:00\"}")};
+        items.tasks = rowsOf({item("{\"event_type\":\"Task\",\"title\":\"Meet bank\",\"start_datetime\":\"2025-03-12T09:00:00\"}"),
+                              item("{\"event_type\":\"Task\",\"title\":\"Call\",\"start_datetime\":\"2025-03-12T10:00:00\"}")},
+                             packed);
+        items.meetings = rowsOf({item("{\"event_type\":\"Meeting\",\"title\":\"Lunch\",\"start_datetime\":\"2025-03-12T12:00:00\"}")}, packed);
+        items.reminders = rowsOf({item("{\"event_type\":\"Reminder\",\"title\":\"Pay\",\"description\":\"MEETING fee\",\"start_datetime\":\"2025-03-12T08:00:00\"}"),
+                                  item("{\"event_type\":\"Reminder\",\"title\":\"Rent\",\"start_datetime\":\"2025-03-12T07:00:00\"}")},
+                                 packed);
         const auto meet = calendar::filtered(items, QStringLiteral("meet"));
         QCOMPARE(titles(meet.tasks), QStringList{"Meet bank"});
         QCOMPARE(titles(meet.meetings), QStringList{"Lunch"});
         QCOMPARE(titles(meet.reminders), QStringList{"Pay"});
         const auto e = calendar::filtered(items, QStringLiteral("e"));
         QCOMPARE(titles(e.tasks), QStringList{"Meet bank"});
-        QCOMPARE(e.meetings.size(), 1);
-        QCOMPARE(e.reminders.size(), 2);
-        QCOMPARE(calendar::filtered(items, QString()).tasks.size(), 2);
+        QCOMPARE(e.meetings.size(), size_t(1));
+        QCOMPARE(e.reminders.size(), size_t(2));
+        QCOMPARE(calendar::filtered(items, QString()).tasks.size(), size_t(2));
 
         const QDate day(2025, 3, 12);
-        const QList<Json> dayItems = calendar::eventsForDay(items, day);
+        const std::vector<Json> dayItems = calendar::eventsForDay(items, day);
         QCOMPARE(titles(dayItems), QStringList({"Meet bank", "Call", "Lunch", "Pay", "Rent"}));
         const QHash<QDate, QList<calendar::Kind>> markers = calendar::markersByDay(items);
         QCOMPARE(markers.value(day), QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Meeting, calendar::Kind::Reminder}));

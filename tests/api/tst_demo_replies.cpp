@@ -80,7 +80,7 @@ private slots:
     void calendarLoadsAndAcceptsItsWrites()
     {
         const api::crm::CalendarEvents loaded = testkit::await(api::crm::loadCalendarEvents());
-        QCOMPARE(loaded.events.size(), 6);
+        QCOMPARE(loaded.events.size(), size_t(6));
         QCOMPARE(loaded.unreadable, 0);
         QVERIFY(testkit::sent(api::crm::taskDoneWrite(Json(501))).done);
         QVERIFY(testkit::sent(api::crm::taskRescheduleWrite(Json(506), QDateTime(QDate(2026, 12, 22), QTime(9, 0)))).done);

@@ -48,7 +48,8 @@ QStringList cardActions(CalendarItemView *list, int row)
     return card && card->actionInterface() ? card->actionInterface()->actionNames() : QStringList();
 }
 
-QStringList titles(const QList<Json> &items)
+template <typename Items>
+QStringList titles(const Items &items)
 {
     QStringList result;
     for (const Json &i : items)
@@ -121,7 +122,7 @@ private slots:
         QCOMPARE(page->searchText(), QStringLiteral("meet"));
         QCOMPARE(titles(page->filteredItems().meetings), QStringList{"Budget review"});
         QCOMPARE(titles(page->filteredItems().tasks), QStringList{"Call the bank"});  // "meeting" in its description
-        QVERIFY(page->filteredItems().reminders.isEmpty());
+        QVERIFY(page->filteredItems().reminders.empty());
         QCOMPARE(page->agenda()->itemModel()->rowCount(), 3);
 
         page->_showDayDetailsModal(QDate::currentDate());
@@ -131,7 +132,7 @@ private slots:
 
         page->toggleSearch();
         QCOMPARE(page->searchText(), QString());
-        QCOMPARE(page->filteredItems().reminders.size(), 1);
+        QCOMPARE(page->filteredItems().reminders.size(), size_t(1));
     }
 
     void tappingADayOpensItsSheetEveryTime()
@@ -227,7 +228,7 @@ private slots:
         Json done = Json::object();
         done["updated"] = true;
         m_change = ScriptedReply::json(200, done);
-        page->_markTaskDone(page->items().tasks.first());
+        page->_markTaskDone(page->items().tasks.front());
         QTRY_VERIFY(page->overlay());
         QVERIFY(!MessageBar::history().contains(QStringLiteral("Marked as done")));
         QTRY_VERIFY(loads() >= before + 2);  // the reload runs while the overlay shows
@@ -385,7 +386,7 @@ private slots:
     {
         CalendarManagementPage *page = open();
         m_change = ScriptedReply::json(200, done200());
-        page->_markTaskDone(page->items().tasks.last());  // tomorrow's
+        page->_markTaskDone(page->items().tasks.back());  // tomorrow's
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Marked as done"));
         QVERIFY(!page->overlay());
         QVERIFY(m_harness->settle());  // the reload after the change has run
@@ -393,7 +394,7 @@ private slots:
         const int before = loads();
         // Refused without words: told by its status, and nothing is looked for.
         m_change = ScriptedReply::json(400, Json::object());
-        page->_markTaskDone(page->items().tasks.last());
+        page->_markTaskDone(page->items().tasks.back());
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 400"));
         QVERIFY(m_harness->settle());
         QCOMPARE(loads(), before + 1);  // no reload
@@ -403,12 +404,12 @@ private slots:
     {
         CalendarManagementPage *page = open();
         const int before = loads();
-        page->_rescheduleTask(page->items().tasks.first());
+        page->_rescheduleTask(page->items().tasks.front());
         auto *date = openDialog<DatePickerDialog>();
         QVERIFY(date);
         date->reject();
         QTest::qWait(20);
-        page->_rescheduleTask(page->items().reminders.first());
+        page->_rescheduleTask(page->items().reminders.front());
         date = openDialog<DatePickerDialog>();
         date->accept();
         auto *time = openDialog<TimePickerDialog>();
@@ -420,7 +421,7 @@ private slots:
         Json rescheduled = Json::object();
         rescheduled["status"] = "success";
         m_change = ScriptedReply::json(200, rescheduled);
-        page->_rescheduleTask(page->items().reminders.first());
+        page->_rescheduleTask(page->items().reminders.front());
         openDialog<DatePickerDialog>()->accept();
         auto *picker = openDialog<TimePickerDialog>();
         picker->editor()->setTime(QTime(14, 30));
@@ -436,7 +437,7 @@ private slots:
     {
         CalendarManagementPage *page = open();
         const int before = loads();
-        page->openItem(page->items().tasks.first());
+        page->openItem(page->items().tasks.front());
         QTRY_VERIFY(qobject_cast<TaskFormPage *>(m_harness->currentPage()));
         m_harness->navigator().pop();
         QTRY_COMPARE(loads(), before + 1);
@@ -450,7 +451,7 @@ private slots:
         page->_loadTasksAndEventsForDay();
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error loading tasks/events: Exception: Database down"));
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->items().tasks.size(), 2);
+        QCOMPARE(page->items().tasks.size(), size_t(2));
     }
 
     // A calendar that never loaded is no empty month, also once the error bar has gone: the
@@ -489,7 +490,7 @@ private slots:
         QTRY_VERIFY(!failed->isVisible());
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->agenda()->isVisible());
-        QCOMPARE(page->items().tasks.size(), 2);
+        QCOMPARE(page->items().tasks.size(), size_t(2));
     }
 
     // Events beside one that is no item show, and the one is named, never dropped unsaid.

@@ -232,9 +232,9 @@ private slots:
         book.install(api(), way);
         auto *page = qobject_cast<CalendarManagementPage *>(m_harness->open(QStringLiteral("/sales/calendar")));
         QVERIFY(page && QTest::qWaitFor([page] { return !page->isLoading(); }) && m_harness->settle());
-        QVERIFY(!page->items().tasks.isEmpty());
+        QVERIFY(!page->items().tasks.empty());
         const auto press = [page] {
-            page->_rescheduleTask(page->items().tasks.first());
+            page->_rescheduleTask(page->items().tasks.front());
             testkit::openDialog<DatePickerDialog>()->accept();
             auto *picker = testkit::openDialog<TimePickerDialog>();
             picker->editor()->setTime(QTime(14, 30));

@@ -165,17 +165,19 @@ Outcome taskRescheduleOutcome(const CalendarReply &reply)
 Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.status == 200); }
 
 namespace {
-// Not in the coroutine: GCC 12 fails on a brace-init list there.
-CalendarEvents eventsOf(Json &reply)
-{
-    RecordRows rows = takeRecordRows(reply, "events", {"event_type"});
-    std::vector<Json> events = std::move(rows.rows).release();
-    return CalendarEvents{QList<Json>(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end())), rows.unreadable};
-}
+// The events the page shows, packed as the reply is decoded. Not in the coroutine: GCC 12 fails
+// on a brace-init list there.
+ListRecords calendarEvents() { return ListRecords("events", {"event_type"}); }
+
 // The calendar's reply, read whatever its status; an error status without "events" is a refusal.
-QCoro::Task<Json> calendarReply()
+// With `events`, its list is read into them as it is decoded (the reply keeps it emptied).
+QCoro::Task<Json> calendarReply(std::optional<ListRecords> events = std::nullopt)
 {
-    CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current())));
+    // Not a conditional among the co_await's arguments: GCC 12 miscompiles one there.
+    json::EachEntry each;
+    if (events)
+        each = events->entries();
+    CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current()), Limits{}, std::move(each)));
     if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw refusalOf(reply.body, fallback);
@@ -186,9 +188,11 @@ QCoro::Task<Json> calendarReply()
 
 QCoro::Task<CalendarEvents> loadCalendarEvents()
 {
-    Json reply = co_await calendarReply();
+    const ListRecords events = calendarEvents();
+    Json reply = co_await calendarReply(events);
     // A reply without its events (a list, a message alone) is no empty calendar.
-    co_return eventsOf(reply);
+    RecordRows taken = events.take(reply);
+    co_return CalendarEvents{std::move(taken.rows), taken.unreadable};
 }
 
 QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 
 namespace api::crm {
 
@@ -82,7 +83,7 @@ Outcome plainOutcome(const CalendarReply &reply);  // status 200 only
 // status, but an error status without "events" is raised as a refusal rather than read as an
 // empty calendar. "events" missing or not a list is raised as WrongShape.
 struct CalendarEvents {
-    QList<Json> events;
+    list::Rows events;  // packed as the reply is decoded
     int unreadable = 0;
 };
 QCoro::Task<CalendarEvents> loadCalendarEvents();

@@ -1,5 +1,6 @@
 #include "core/calendar/CalendarItem.h"
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include "core/Dates.h"
 
@@ -69,40 +70,46 @@ int priorityRank(const Json &priority)
     return 2;
 }
 
-Items splitByKind(const QList<Json> &events) { return splitByKind(QList<Json>(events)); }
-
-Items splitByKind(QList<Json> &&events) { return splitWithDays(std::move(events)).first; }
+Items splitByKind(const list::Rows &events) { return splitWithDays(events).first; }
 
 namespace {
-QList<Json> keep(const QList<Json> &list, const QString &q, QLatin1String kindWord)
+list::Rows keep(const list::Rows &rows, const QString &q, QLatin1String kindWord)
 {
     if (QString(kindWord).contains(q))
-        return list;
-    QList<Json> kept;
-    for (const Json &item : list) {
+        return rows;
+    std::vector<size_t> kept;
+    Json scratch;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Json &item = rows.row(i, scratch);
         if (json::str(item, "title").toLower().contains(q) || json::str(item, "description").toLower().contains(q))
-            kept << item;
+            kept.push_back(i);
     }
-    return kept;
+    return rows.subset(kept);
 }
 
-QList<Json> onDay(const QList<Json> &list, const QList<QDate> &days, const QDate &day)
+// The items of the list starting on the day, copied, in the list's order.
+std::vector<Json> onDay(const list::Rows &list, const QList<QDate> &days, const QDate &day)
 {
-    Q_ASSERT(list.size() == days.size());
-    QList<Json> result;
-    for (qsizetype i = 0; i < list.size(); ++i)
+    Q_ASSERT(list.size() == size_t(days.size()));
+    std::vector<Json> result;
+    for (qsizetype i = 0; i < days.size(); ++i)
         if (days[i].isValid() && days[i] == day)
-            result << list[i];
+            result.push_back(list[size_t(i)]);
     return result;
 }
 
-QList<Json> onDay(const QList<Json> &list, const QDate &day) { return onDay(list, startDays(list), day); }
+std::vector<Json> onDay(const list::Rows &list, const QDate &day) { return onDay(list, startDays(list), day); }
+
+void append(std::vector<Json> &to, std::vector<Json> &&items)
+{
+    to.insert(to.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+}
 } // namespace
 
-QList<QDate> startDays(const QList<Json> &items)
+QList<QDate> startDays(const list::Rows &items)
 {
     QList<QDate> days;
-    days.reserve(items.size());
+    days.reserve(qsizetype(items.size()));
     for (const Json &item : items) {
         const std::optional<QDateTime> start = startOf(item);
         days << (start ? start->date() : QDate());
@@ -115,14 +122,16 @@ Days startDays(const Items &items)
     return Days{startDays(items.tasks), startDays(items.meetings), startDays(items.reminders)};
 }
 
-std::pair<Items, Days> splitWithDays(QList<Json> &&events)
+std::pair<Items, Days> splitWithDays(const list::Rows &events)
 {
     // The first member of each name counts, as a look-up by name finds it.
     constexpr std::string_view kindKey = "event_type", startKey = "start_datetime";
     static const Json none;
-    std::pair<Items, Days> split;
-    auto &[items, days] = split;
-    for (Json &event : events) {
+    std::vector<size_t> places[3];  // tasks, meetings, reminders
+    Days days;
+    Json scratch;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Json &event = events.row(i, scratch);
         const Json *kind = &none;
         const Json *start = &none;
         if (event.is_object()) {
@@ -144,13 +153,13 @@ std::pair<Items, Days> splitWithDays(QList<Json> &&events)
             continue;
         const std::optional<QDateTime> moment = readDateTime(*start);
         const QDate day = moment ? moment->date() : QDate();
-        const auto [list, listDays] = *named == Kind::Task      ? std::pair(&items.tasks, &days.tasks)
-                                    : *named == Kind::Meeting ? std::pair(&items.meetings, &days.meetings)
-                                                              : std::pair(&items.reminders, &days.reminders);
+        const auto [list, listDays] = *named == Kind::Task      ? std::pair(&places[0], &days.tasks)
+                                    : *named == Kind::Meeting ? std::pair(&places[1], &days.meetings)
+                                                              : std::pair(&places[2], &days.reminders);
         *listDays << day;
-        *list << std::move(event);
+        list->push_back(i);
     }
-    return split;
+    return {Items{events.subset(places[0]), events.subset(places[1]), events.subset(places[2])}, std::move(days)};
 }
 
 Items filtered(const Items &items, const QString &search)
@@ -160,12 +169,14 @@ Items filtered(const Items &items, const QString &search)
                  keep(items.reminders, q, QLatin1String("reminder"))};
 }
 
-QList<Json> eventsForDay(const Items &items, const QDate &day) { return eventsForDay(items, startDays(items), day); }
+std::vector<Json> eventsForDay(const Items &items, const QDate &day) { return eventsForDay(items, startDays(items), day); }
 
-QList<Json> eventsForDay(const Items &items, const Days &days, const QDate &day)
+std::vector<Json> eventsForDay(const Items &items, const Days &days, const QDate &day)
 {
-    return onDay(items.tasks, days.tasks, day) + onDay(items.meetings, days.meetings, day)
-         + onDay(items.reminders, days.reminders, day);
+    std::vector<Json> result = onDay(items.tasks, days.tasks, day);
+    append(result, onDay(items.meetings, days.meetings, day));
+    append(result, onDay(items.reminders, days.reminders, day));
+    return result;
 }
 
 QHash<QDate, QList<Kind>> markersByDay(const Items &items) { return markersByDay(startDays(items)); }
@@ -194,25 +205,26 @@ QHash<QDate, QList<Kind>> markersByDay(const Days &days)
     return markers;
 }
 
-QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now)
+std::vector<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now)
 {
-    QList<Json> items = onDay(filteredItems.meetings, day) + onDay(filteredItems.tasks, day)
-                      + onDay(filteredItems.reminders, day);
+    std::vector<Json> items = onDay(filteredItems.meetings, day);
+    append(items, onDay(filteredItems.tasks, day));
+    append(items, onDay(filteredItems.reminders, day));
     std::stable_sort(items.begin(), items.end(), [&now](const Json &a, const Json &b) {
         return startOf(a).value_or(now) > startOf(b).value_or(now);
     });
     return items;
 }
 
-QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QDate &day, const QDateTime &now)
+std::vector<Json> sortedTasksForDay(const list::Rows &filteredTasks, const QDate &day, const QDateTime &now)
 {
     return sortedTasksForDay(filteredTasks, startDays(filteredTasks), day, now);
 }
 
-QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QList<QDate> &days, const QDate &day,
-                              const QDateTime &now)
+std::vector<Json> sortedTasksForDay(const list::Rows &filteredTasks, const QList<QDate> &days, const QDate &day,
+                                    const QDateTime &now)
 {
-    QList<Json> tasks = onDay(filteredTasks, days, day);
+    std::vector<Json> tasks = onDay(filteredTasks, days, day);
     std::stable_sort(tasks.begin(), tasks.end(), [&now](const Json &a, const Json &b) {
         const bool doneA = isDone(a), doneB = isDone(b);
         if (doneA != doneB)

@@ -9,8 +9,10 @@
 #include <QString>
 #include <optional>
 #include <utility>
+#include <vector>
 #include "core/Json.h"
 #include "core/calendar/SmartDateParsing.h"
+#include "core/list/Rows.h"
 
 namespace calendar {
 
@@ -34,24 +36,24 @@ bool isDone(const Json &item);
 // 0 for a priority containing "high", 1 for "medium", 2 otherwise (also when there is none).
 int priorityRank(const Json &priority);
 
-// The items split by kind, in reply order; items of other kinds are dropped.
+// The items split by kind, in reply order; items of other kinds are dropped. Each kind is the
+// events' rows at their places (list::Rows::subset): packed records are shared, never copied.
 struct Items {
-    QList<Json> tasks;
-    QList<Json> meetings;
-    QList<Json> reminders;
+    list::Rows tasks;
+    list::Rows meetings;
+    list::Rows reminders;
 };
-Items splitByKind(const QList<Json> &events);
-// The same, each event moved rather than copied.
-Items splitByKind(QList<Json> &&events);
+Items splitByKind(const list::Rows &events);
 
 // A search keeps an item whose title or description holds the text, letter case aside, or whose
-// kind word ("task", "meeting", "reminder") holds it; an empty search keeps everything.
+// kind word ("task", "meeting", "reminder") holds it; an empty search keeps everything. A kind
+// kept whole is its rows as they are; otherwise the rows kept, by their places.
 Items filtered(const Items &items, const QString &search);
 
 // Each item's start day, an invalid date where its start does not read. A business's calendar holds
 // tens of thousands of items and each start is a date to parse: the page reads them once per reply
 // and every day lookup below shares them.
-QList<QDate> startDays(const QList<Json> &items);
+QList<QDate> startDays(const list::Rows &items);
 struct Days {
     QList<QDate> tasks;
     QList<QDate> meetings;
@@ -60,11 +62,12 @@ struct Days {
 Days startDays(const Items &items);
 // The events split by kind (as splitByKind) with each one's start day (as startDays), its kind
 // and its start found in one walk over its members.
-std::pair<Items, Days> splitWithDays(QList<Json> &&events);
+std::pair<Items, Days> splitWithDays(const list::Rows &events);
 
+// The lists of one day below are copies of its items (a handful), for the cards that show them.
 // The items starting on the day: tasks, then meetings, then reminders, each in reply order.
-QList<Json> eventsForDay(const Items &items, const QDate &day);
-QList<Json> eventsForDay(const Items &items, const Days &days, const QDate &day);
+std::vector<Json> eventsForDay(const Items &items, const QDate &day);
+std::vector<Json> eventsForDay(const Items &items, const Days &days, const QDate &day);
 // Each day's marker: the kinds of its items (tasks, then meetings, then reminders) in order of first
 // appearance, without repeats; made in one pass over the items, as the month grid asks for every
 // day it draws. From the days, each item is of its list's kind.
@@ -72,12 +75,12 @@ QHash<QDate, QList<Kind>> markersByDay(const Items &items);
 QHash<QDate, QList<Kind>> markersByDay(const Days &days);
 // The day sheet: meetings, tasks and reminders of the day, latest start first; a start that
 // does not read counts as `now`.
-QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now);
+std::vector<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now);
 // The Tasks tab: the day's tasks, pending before done, then by priority rank, then latest start
 // first (an unreadable start counting as `now`).
-QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QDate &day, const QDateTime &now);
-QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QList<QDate> &days, const QDate &day,
-                              const QDateTime &now);
+std::vector<Json> sortedTasksForDay(const list::Rows &filteredTasks, const QDate &day, const QDateTime &now);
+std::vector<Json> sortedTasksForDay(const list::Rows &filteredTasks, const QList<QDate> &days, const QDate &day,
+                                    const QDateTime &now);
 
 // "45m", "2h", "1h 30m"; an end before the start gives minutes with a minus sign.
 QString formattedDuration(qint64 seconds);

@@ -59,7 +59,7 @@ QString cardStartText(const Json &item)
 
 // --- model
 
-void CalendarItemModel::setItems(QList<Json> items)
+void CalendarItemModel::setItems(list::Rows items)
 {
     beginResetModel();
     m_items = std::move(items);
@@ -70,9 +70,9 @@ int CalendarItemModel::rowCount(const QModelIndex &parent) const { return parent
 
 QVariant CalendarItemModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || size_t(index.row()) >= m_items.size())
         return {};
-    const Json &item = m_items.at(index.row());
+    const Json item = m_items[size_t(index.row())];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         const QString when = cardStartText(item);
         return when.isEmpty() ? json::str(item, "title") : json::str(item, "title") + QStringLiteral(", ") + when;
@@ -117,16 +117,16 @@ QList<ItemAction> CalendarItemView::actionsOf(int row) const
 {
     // An item whose change is not known to have been made offers only to be opened: its form
     // shows the change and looks for it.
-    if ((m_style == Style::Task || m_style == Style::Reminder) && api::crm::itemUnresolved(json::at(m_model->item(row), "id")))
+    if (m_style != Style::Task && m_style != Style::Reminder)
+        return {};
+    const Json item = m_model->item(row);
+    if (api::crm::itemUnresolved(json::at(item, "id")))
         return {ItemAction::Open};
     if (m_style == Style::Reminder)
         return {ItemAction::Open, ItemAction::Reschedule};
-    if (m_style == Style::Task) {
-        if (calendar::isDone(m_model->item(row)))
-            return {ItemAction::Open};
-        return {ItemAction::Open, ItemAction::MarkDone, ItemAction::Reschedule};
-    }
-    return {};
+    if (calendar::isDone(item))
+        return {ItemAction::Open};
+    return {ItemAction::Open, ItemAction::MarkDone, ItemAction::Reschedule};
 }
 
 QRect CalendarItemView::actionRect(int row, ItemAction action) const
@@ -142,9 +142,10 @@ void CalendarItemView::request(int row, ItemAction action)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    if (action != ItemAction::Open && api::crm::itemUnresolved(json::at(m_model->item(row), "id")))
+    const Json item = m_model->item(row);
+    if (action != ItemAction::Open && api::crm::itemUnresolved(json::at(item, "id")))
         return;
-    emit actionRequested(m_model->item(row), action);
+    emit actionRequested(item, action);
 }
 
 void CalendarItemView::mousePressEvent(QMouseEvent *event)
@@ -246,7 +247,7 @@ QRect CalendarItemDelegate::buttonRect(const QRect &card, int slot)
 void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const CalendarItemModel *>(index.model());
-    const Json &item = model->item(index.row());
+    const Json item = model->item(index.row());
     const calendar::Kind kind = calendar::kindOf(item).value_or(calendar::Kind::Task);
     const bool done = calendar::isDone(item);
     const QColor text = option.palette.color(QPalette::Text);

@@ -9,19 +9,21 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class CalendarItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setItems(QList<Json> items);
-    const QList<Json> &items() const { return m_items; }
-    const Json &item(int row) const { return m_items.at(row); }
+    void setItems(list::Rows items);
+    const list::Rows &items() const { return m_items; }
+    // A copy of the item on the row.
+    Json item(int row) const { return m_items[size_t(row)]; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<Json> m_items;
+    list::Rows m_items;
 };
 
 enum class ItemAction { Open, MarkDone, Reschedule };
@@ -34,7 +36,7 @@ public:
     CalendarItemView(Style style, const QString &name, QWidget *parent = nullptr);
     Style style() const { return m_style; }
     CalendarItemModel *itemModel() const { return m_model; }
-    void setItems(QList<Json> items) { m_model->setItems(std::move(items)); }
+    void setItems(list::Rows items) { m_model->setItems(std::move(items)); }
     // Where a card's button is drawn (for a row on screen); empty when the card has none.
     QRect actionRect(int row, ItemAction action) const;
     // The actions a card offers besides opening it.

@@ -310,8 +310,7 @@ void CalendarManagementPage::_filterItems()
 {
     m_filtered = calendar::filtered(m_items, searchText());
     // A search that keeps every task keeps the list itself, and its days with it.
-    const bool allTasks = m_filtered.tasks.size() == m_items.tasks.size()
-                       && m_filtered.tasks.constData() == m_items.tasks.constData();
+    const bool allTasks = m_filtered.tasks.identity() == m_items.tasks.identity();
     m_filteredTaskDays = allTasks ? m_days.tasks : calendar::startDays(m_filtered.tasks);
     rebuild();
 }
@@ -324,18 +323,18 @@ void CalendarManagementPage::rebuild()
     m_grid->setSelectedDay(m_selectedDay.date());
     m_grid->update();
 
-    const QList<Json> agenda = calendar::eventsForDay(m_items, m_days, m_selectedDay.date());
-    m_agenda->setItems(agenda);
-    m_agendaState->setCurrentIndex(m_loading ? 0 : agenda.isEmpty() ? 2 : 1);
+    std::vector<Json> agenda = calendar::eventsForDay(m_items, m_days, m_selectedDay.date());
+    m_agendaState->setCurrentIndex(m_loading ? 0 : agenda.empty() ? 2 : 1);
+    m_agenda->setItems(std::move(agenda));
 
     m_tasksDayButton->setText(dates::formatDate(m_tasksDay, QStringLiteral("EEE, MMM d, yyyy")));
     m_tasksDayButton->setAccessibleName(m_tasksDayButton->text());
-    const QList<Json> tasks = calendar::sortedTasksForDay(m_filtered.tasks, m_filteredTaskDays, m_tasksDay.date(),
-                                                                QDateTime::currentDateTime());
-    m_tasksList->setItems(tasks);
+    std::vector<Json> tasks = calendar::sortedTasksForDay(m_filtered.tasks, m_filteredTaskDays, m_tasksDay.date(),
+                                                          QDateTime::currentDateTime());
+    const bool empty[3] = {tasks.empty(), m_filtered.reminders.empty(), m_filtered.meetings.empty()};
+    m_tasksList->setItems(std::move(tasks));
     m_remindersList->setItems(m_filtered.reminders);
     m_meetingsList->setItems(m_filtered.meetings);
-    const bool empty[3] = {tasks.isEmpty(), m_filtered.reminders.isEmpty(), m_filtered.meetings.isEmpty()};
     for (int i = 0; i < 3; ++i) {
         m_listStates[2 * i]->setCurrentIndex(m_loading ? 0 : 1);
         m_listStates[2 * i + 1]->setCurrentIndex(empty[i] ? 1 : 0);
@@ -362,13 +361,13 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
             // those is a calendar that could not be read, never an empty one.
             const QString unreadable =
                 loaded.unreadable > 0 ? QStringLiteral("%1 event(s) could not be read").arg(loaded.unreadable) : QString();
-            if (loaded.events.isEmpty() && !unreadable.isEmpty()) {
+            if (loaded.events.empty() && !unreadable.isEmpty()) {
                 failed(unreadable);
                 return;
             }
             if (!unreadable.isEmpty())
                 MessageBar::showError(this, QStringLiteral("Error loading tasks/events: ") + unreadable);
-            auto [items, days] = calendar::splitWithDays(std::move(loaded.events));
+            auto [items, days] = calendar::splitWithDays(loaded.events);
             m_items = std::move(items);
             m_days = std::move(days);
             m_markers = calendar::markersByDay(m_days);
@@ -509,12 +508,12 @@ void CalendarManagementPage::_showDayDetailsModal(const QDate &day)
     header->addWidget(add);
     layout->addLayout(header);
 
-    const QList<Json> items = calendar::daySheetItems(m_filtered, day, QDateTime::currentDateTime());
-    if (items.isEmpty()) {
+    std::vector<Json> items = calendar::daySheetItems(m_filtered, day, QDateTime::currentDateTime());
+    if (items.empty()) {
         layout->addWidget(greyText(QStringLiteral("No events for this day"), sheet), 1);
     } else {
         auto *list = new CalendarItemView(CalendarItemView::Style::Sheet, QStringLiteral("Events of the day"), sheet);
-        list->setItems(items);
+        list->setItems(std::move(items));
         connect(list, &CalendarItemView::actionRequested, this, [this, sheet](const Json &item, ItemAction) {
             sheet->close();
             openItem(item);

@@ -92,7 +92,7 @@ private:
 
     PageTasks *m_tasks;
     CheckedWrites *m_writes;
-    calendar::Items m_items;
+    calendar::Items m_items;                        // the events as the reply listed them, by kind
     calendar::Days m_days;                          // of m_items, item by item
     QHash<QDate, QList<calendar::Kind>> m_markers;  // of m_items, by day
     calendar::Items m_filtered;
