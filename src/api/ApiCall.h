@@ -87,8 +87,9 @@ QCoro::Task<HttpReply> readList(QString path, Json body, Limits times = Limits{}
 // each list's reader has had every entry of it by the time the reply is handed back.
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntries lists);
 // readList with the records of the reply's lists read as the reply is decoded (see ListRecords in
-// api/ObjectList.h), one or several (`{accounts, transactions}`): take them from the reply once
-// it is read.
+// api/ObjectList.h), one or several: take them from the reply once it is read. In a coroutine,
+// several are a vector made before the co_await: GCC 12 cannot keep a braced list's array in a
+// coroutine's frame ("array used as initializer").
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records);
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const std::vector<ListRecords> &records);
 // readList with the reply read by the rules, as post reads it.

@@ -252,6 +252,52 @@ private slots:
         QCOMPARE(testkit::failureText(acc::listAccounts()), QStringLiteral("Exception: down"));
     }
 
+    // The accounts and the transactions are read as the reply is decoded, on the terms the reply
+    // always had: "data" must be a record holding both lists (null is none), every account a
+    // record; a figure past the range of amounts in either is named, and a list given twice fails.
+    void bankingListsReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("read");
+        const QString unexpected = QStringLiteral("Exception: Unexpected reply from the server");
+        QTest::newRow("all three") << QByteArray(R"({"message":"Loaded","data":{"accounts":[{"id":1},{"id":2}],"transactions":[{"id":3}],)"
+                                                 R"("statements":[{"id":4}]}})")
+                                   << "2 accounts, 1 transactions, 1 statements: Loaded";
+        QTest::newRow("null lists") << QByteArray(R"({"data":{"accounts":null,"transactions":null,"statements":null}})")
+                                    << "0 accounts, 0 transactions, 0 statements: ";
+        QTest::newRow("data a list") << QByteArray(R"({"data":[{"accounts":[{"id":1}],"transactions":[]}]})") << unexpected;
+        QTest::newRow("no data") << QByteArray(R"({"message":"m","accounts":[{"id":1}],"transactions":[]})") << unexpected;
+        QTest::newRow("no accounts") << QByteArray(R"({"data":{"transactions":[{"id":3}],"statements":[]}})") << unexpected;
+        QTest::newRow("no transactions") << QByteArray(R"({"data":{"accounts":[{"id":1}],"statements":[]}})") << unexpected;
+        QTest::newRow("accounts not a list") << QByteArray(R"({"data":{"accounts":{"id":1},"transactions":[],"statements":[]}})")
+                                             << unexpected;
+        QTest::newRow("an account that is no record") << QByteArray(R"({"data":{"accounts":[{"id":1},7],"transactions":[],"statements":[]}})")
+                                                       << "Exception: 1 of the list's entries could not be read";
+        QTest::newRow("a balance past the range") << QByteArray(R"({"data":{"accounts":[{"id":1},{"id":2,"balance":1e17}],"transactions":[]}})")
+                                                  << "Exception: The reply's \"data.accounts[1].balance\" is past the range of amounts";
+        QTest::newRow("an amount past the range") << QByteArray(R"({"data":{"accounts":[],"transactions":[{"amount":-1e17}],"statements":[]}})")
+                                                  << "Exception: The reply's \"data.transactions[0].amount\" is past the range of amounts";
+        QTest::newRow("accounts given twice") << QByteArray(R"({"data":{"accounts":[{"id":1}],"transactions":[],"accounts":[{"id":2}]}})")
+                                              << "Exception: The reply gives its \"data.accounts\" twice";
+    }
+    void bankingListsReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, read);
+        answer(kBanking, ScriptedReply::raw(200, body, "application/json"));
+        QString told = testkit::failureText(acc::listAccounts());
+        if (told == QLatin1String("no failure")) {
+            answer(kBanking, ScriptedReply::raw(200, body, "application/json"));
+            const acc::BankingLists lists = testkit::await(acc::listAccounts());
+            told = QStringLiteral("%1 accounts, %2 transactions, %3 statements: %4")
+                       .arg(lists.accounts.size())
+                       .arg(lists.transactions.size())
+                       .arg(lists.statements.size())
+                       .arg(lists.message);
+        }
+        QCOMPARE(told, read);
+    }
+
     void banksOfACountry()
     {
         answer(kBanking, ScriptedReply::json(200, js("{'data': {'institutions': [{'institution_id': 'fnb', 'name': 'FNB', 'swift': 'FIRNZAJJ'}]}}")));

@@ -238,12 +238,7 @@ private slots:
     // Several lists of one reply, each read by its own records as the reply is decoded, small or
     // large: each has its own entries, and the reply keeps the rest with both lists emptied. A
     // figure past the range of amounts in the second fails the reply naming where it is.
-    void severalListsAreReadAsTheReplyIsDecoded_data()
-    {
-        QTest::addColumn<int>("rows");
-        QTest::newRow("small") << 3;
-        QTest::newRow("large") << 40000;
-    }
+    void severalListsAreReadAsTheReplyIsDecoded_data() { aListIsReadAsItIsDecoded_data(); }
     void severalListsAreReadAsTheReplyIsDecoded()
     {
         QFETCH(int, rows);

@@ -70,6 +70,16 @@ json::Decoding decodeLogged(const QByteArray &text, const QStringList &places, Q
     return json::decode(text, 100, lists);
 }
 
+// What a reading with lists handed out tells of a document that is JSON: a list given twice, an
+// entry with a number past the limit, or a number past it elsewhere in the document.
+QString failureOf(const json::Decoding &read)
+{
+    return read.givenTwice ? QStringLiteral("given twice: ") + *read.givenTwice
+        : read.entryPast   ? *read.entryPast
+        : read.numberPast  ? QStringLiteral("document: ") + json::numberPastLimit(*read.value, 100).value_or(QStringLiteral("?"))
+                           : QString();
+}
+
 bool sameValue(const Json &a, const Json &b)
 {
     if (a.type() != b.type())
@@ -465,11 +475,7 @@ private slots:
         each.read = [&entries](Json) { ++entries; };
         const json::Decoding read = json::decode(text, 100, each);
         QVERIFY(read.value);
-        const QString told = read.givenTwice ? QStringLiteral("given twice: ") + *read.givenTwice
-            : read.entryPast             ? *read.entryPast
-            : read.numberPast            ? QStringLiteral("document: ") + json::numberPastLimit(*read.value, 100).value_or(QStringLiteral("?"))
-                                         : QString();
-        QCOMPARE(told, failure);
+        QCOMPARE(failureOf(read), failure);
         QCOMPARE(entries, handedOut);
     }
     // Several lists of one document are handed out as it is read, each entry to its own list's
@@ -594,11 +600,7 @@ private slots:
         QStringList handedOut;
         const json::Decoding read = decodeLogged(text, places, handedOut);
         QVERIFY(read.value);
-        const QString told = read.givenTwice ? QStringLiteral("given twice: ") + *read.givenTwice
-            : read.entryPast             ? *read.entryPast
-            : read.numberPast            ? QStringLiteral("document: ") + json::numberPastLimit(*read.value, 100).value_or(QStringLiteral("?"))
-                                         : QString();
-        QCOMPARE(told, failure);
+        QCOMPARE(failureOf(read), failure);
         QCOMPARE(handedOut.join(u' '), log);
     }
 };

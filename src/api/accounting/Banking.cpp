@@ -45,9 +45,11 @@ Json listAccountsBody(const Session &session) { return startBody(session.orgId, 
 
 QCoro::Task<BankingLists> listAccounts()
 {
-    // The transactions are the list that grows with the organisation's use of its accounts.
-    const ListRecords transactions({"data", "transactions"});
-    const HttpReply reply = co_await readList(kBanking, listAccountsBody(Session::current()), Limits{}, transactions);
+    // The accounts and the transactions are the lists that grow with the organisation: both are
+    // read as the reply is decoded.
+    const ListRecords accounts({"data", "accounts"}), transactions({"data", "transactions"});
+    const std::vector<ListRecords> lists{accounts, transactions};
+    const HttpReply reply = co_await readList(kBanking, listAccountsBody(Session::current()), Limits{}, lists);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load bank accounts");
     rules.objectRequired = true;
@@ -58,12 +60,12 @@ QCoro::Task<BankingLists> listAccounts()
     Json &data = member(body, "data");
     if (!data.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    BankingLists lists;
-    lists.accounts = takeObjectList(data, "accounts");
-    lists.transactions = transactions.takeAll(body);
-    lists.statements = takeObjectList(data, "statements");
-    lists.message = message;
-    co_return lists;
+    BankingLists read;
+    read.accounts = accounts.takeAll(body);
+    read.transactions = transactions.takeAll(body);
+    read.statements = takeObjectList(data, "statements");
+    read.message = message;
+    co_return read;
 }
 
 Json banksBody(const Session &session, const QString &countryCode)
