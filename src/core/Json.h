@@ -108,8 +108,9 @@ struct Decoding {
     // ("products[2].price", "coa[0].tree[4].balance"); from that entry on nothing more is handed
     // out, of any list.
     std::optional<QString> entryPast;
-    // Where a list is ("products") when its member is given again after its entries were handed
-    // out: the document, though JSON, cannot stand for the list. Nothing more is handed out.
+    // Where a list is ("products") when its member, or a key on the way to it, is given again after
+    // its entries were handed out: the document, though JSON, cannot stand for the list. Nothing
+    // more is handed out.
     std::optional<QString> givenTwice;
 };
 // As parse(text, limit, numberPast), handing out the lists `lists` name as they are read. With

@@ -201,6 +201,9 @@ private:
         bool deeper = false;
         for (List &list : m_lists)
             if (steps(list) && level < list.each->keys.size()) {
+                // A later member of a key on the way would replace what held a list already handed out.
+                if (list.handedOut && !m_givenTwice)
+                    m_givenTwice = listPlace(list);
                 ++list.matched;
                 deeper = true;
             }

@@ -588,6 +588,12 @@ private slots:
                                                          << "given twice: coa[0].tree" << "0:1";
         QTest::newRow("the way given twice") << QByteArray(R"({"coa":[{"tree":[1]}],"coa":[{"tree":[2]}]})") << tree
                                              << "given twice: coa[0].tree" << "0:1";
+        QTest::newRow("the way given again without the list") << QByteArray(R"({"data":{"accounts":[1]},"data":{}})")
+                                                              << accountsTransactions << "given twice: data.accounts" << "0:1";
+        QTest::newRow("the way given again as null") << QByteArray(R"({"coa":[{"tree":[1]}],"coa":null})") << tree
+                                                     << "given twice: coa[0].tree" << "0:1";
+        QTest::newRow("the way given again before the list came") << QByteArray(R"({"data":{},"data":{"accounts":[1]}})")
+                                                                  << accountsTransactions << "" << "0:1";
         QTest::newRow("given twice, then past the limit") << QByteArray(R"({"a":[1],"a":[2],"b":[1e3]})") << abc << "given twice: a"
                                                           << "0:1";
     }
