@@ -56,7 +56,9 @@ Json Items::operator[](size_t k) const
 {
     Json scratch;
     const Json &row = item(k, scratch);
-    return &row == &scratch ? std::move(scratch) : row;
+    if (&row == &scratch)
+        return scratch;
+    return row;
 }
 
 void Items::sort(const QString &sortBy, bool messages, const QDateTime &now)

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <vector>
 #include "core/Json.h"
@@ -51,46 +50,7 @@ public:
     int remove(const Json &id);
 
     // Walks the listed items in order; the reference is good for the step it is handed to.
-    class const_iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = Json;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Json *;
-        using reference = const Json &;
-
-        const_iterator() = default;
-        const_iterator(const Items *items, size_t at) : m_items(items), m_at(at) {}
-        const_iterator(const const_iterator &other) : m_items(other.m_items), m_at(other.m_at) {}
-        const_iterator &operator=(const const_iterator &other)
-        {
-            m_items = other.m_items;
-            m_at = other.m_at;
-            m_read = nullptr;
-            return *this;
-        }
-        const Json &operator*() const
-        {
-            if (!m_read)
-                m_read = &m_items->item(m_at, m_scratch);
-            return *m_read;
-        }
-        const Json *operator->() const { return &**this; }
-        const_iterator &operator++()
-        {
-            ++m_at;
-            m_read = nullptr;
-            return *this;
-        }
-        bool operator==(const const_iterator &other) const { return m_at == other.m_at && m_items == other.m_items; }
-        bool operator!=(const const_iterator &other) const { return !(*this == other); }
-
-    private:
-        const Items *m_items = nullptr;
-        size_t m_at = 0;
-        mutable Json m_scratch;
-        mutable const Json *m_read = nullptr;
-    };
+    using const_iterator = list::Walk<Items, &Items::item>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 

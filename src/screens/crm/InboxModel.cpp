@@ -24,7 +24,9 @@ Json InboxModel::rowAt(int row) const
 {
     Json scratch;
     const Json &item = rowAt(row, scratch);
-    return &item == &scratch ? std::move(scratch) : item;
+    if (&item == &scratch)
+        return scratch;
+    return item;
 }
 
 QList<Json> InboxModel::shownItems() const
