@@ -2,6 +2,7 @@
 // headers, shortening, read marks and removals, and the quote of a reply.
 #include "testkit/TestRegistry.h"
 #include "core/crm/Inbox.h"
+#include "testkit/PackedRows.h"
 
 #include <QTest>
 
@@ -17,14 +18,9 @@ QList<Json> items(const char *text)
 // record gives them).
 inbox::Items listed(const char *text, bool packed)
 {
-    if (!packed) {
-        const QList<Json> decoded = items(text);
-        return inbox::Items(std::vector<Json>(decoded.begin(), decoded.end()));
-    }
-    list::Rows::Packer packer;
-    for (const Json &item : Json::parse(text))
-        packer.add(item);
-    return inbox::Items(packer.finish());
+    const QList<Json> decoded = items(text);
+    std::vector<Json> records(decoded.begin(), decoded.end());
+    return inbox::Items(packed ? testkit::packed(records) : list::Rows(std::move(records)));
 }
 template <typename List>
 QStringList ids(const List &list)
