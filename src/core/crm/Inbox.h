@@ -27,9 +27,9 @@ public:
     // The items listed, in the page's order.
     size_t size() const { return m_order.size(); }
     bool empty() const { return m_order.empty(); }
-    // The place in the rows of the item listed at `k`, and every listed item's, in order.
-    size_t place(size_t k) const { return m_order[k]; }
+    // The places in the rows of the items listed, in order; whether `place` is one of the rows'.
     const std::vector<size_t> &places() const { return m_order; }
+    bool holds(size_t place) const { return place < m_rows.size(); }
     // The row at `place` as it is shown (its read mark applied), read into `scratch` where it is
     // packed or marked. Valid until `scratch` is read into again or the items change.
     const Json &row(size_t place, Json &scratch) const;

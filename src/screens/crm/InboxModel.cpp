@@ -15,7 +15,7 @@ void InboxModel::show(const inbox::Items *items, std::vector<size_t> places)
 const Json &InboxModel::rowAt(int row, Json &scratch) const
 {
     static const Json none;
-    if (!m_items || row < 0 || size_t(row) >= m_places.size())
+    if (!m_items || row < 0 || size_t(row) >= m_places.size() || !m_items->holds(m_places[size_t(row)]))
         return none;
     return m_items->row(m_places[size_t(row)], scratch);
 }
