@@ -46,8 +46,8 @@ private slots:
                      ScriptedReply::json(200, Json::parse(R"({"messages":[{"id":1}],"notifications":null})")));
         InboxReply reply = testkit::await(loadInbox(false));
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.inbox.messages.size(), 1);
-        QVERIFY(reply.inbox.notifications.isEmpty());
+        QCOMPARE(reply.inbox.messages.size(), size_t(1));
+        QVERIFY(reply.inbox.notifications.empty());
         QCOMPARE(m_host.requests().last().body, QByteArray(R"({"action":"all"})"));
         QCOMPARE(m_host.requests().last().header("Authorization"), QByteArray("Bearer tok-m"));
 

@@ -2,6 +2,7 @@
 // headers, shortening, read marks and removals, and the quote of a reply.
 #include "testkit/TestRegistry.h"
 #include "core/crm/Inbox.h"
+#include "testkit/PackedRows.h"
 
 #include <QTest>
 
@@ -13,7 +14,16 @@ QList<Json> items(const char *text)
         list << item;
     return list;
 }
-QStringList ids(const QList<Json> &list)
+// The items as a page lists them, their rows held decoded or packed (as a reply decoded record by
+// record gives them).
+inbox::Items listed(const char *text, bool packed)
+{
+    const QList<Json> decoded = items(text);
+    std::vector<Json> records(decoded.begin(), decoded.end());
+    return inbox::Items(packed ? testkit::packed(records) : list::Rows(std::move(records)));
+}
+template <typename List>
+QStringList ids(const List &list)
 {
     QStringList out;
     for (const Json &item : list)
@@ -21,12 +31,13 @@ QStringList ids(const QList<Json> &list)
     return out;
 }
 // The items a tab shows: those whose places the filter and search let through.
-QList<Json> inboxShown(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
-                  const QList<Json> &users)
+QList<Json> inboxShown(const inbox::Items &items, const QString &filter, const QString &search, bool messages,
+                       const QList<Json> &users)
 {
     QList<Json> out;
-    for (int row : inbox::shownRows(items, filter, search, messages, users))
-        out << items.at(row);
+    Json scratch;
+    for (size_t place : inbox::shownRows(items, filter, search, messages, users))
+        out << items.row(place, scratch);
     return out;
 }
 const QDateTime kInboxNow(QDate(2024, 5, 10), QTime(15, 0));
@@ -49,19 +60,21 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, shown);
-        const QList<Json> list = items(R"([{"id":1,"read":false},{"id":2,"read":true},{"id":3},
-            {"id":4,"read":false,"archived":true},{"id":5,"read":true,"archived":true}])");
-        QCOMPARE(ids(inboxShown(list, filter, QString(), true, {})), shown);
-        QCOMPARE(inbox::countUnread(list), 2);
-        QVERIFY(inbox::looksUnread(list.at(2)) && !inbox::countsAsUnread(list.at(2)));
+        for (const bool packed : {false, true}) {
+            const inbox::Items list = listed(R"([{"id":1,"read":false},{"id":2,"read":true},{"id":3},
+                {"id":4,"read":false,"archived":true},{"id":5,"read":true,"archived":true}])", packed);
+            QCOMPARE(ids(inboxShown(list, filter, QString(), true, {})), shown);
+            QCOMPARE(inbox::countUnread(list), 2);
+            QVERIFY(inbox::looksUnread(list[2]) && !inbox::countsAsUnread(list[2]));
+        }
     }
 
     void search()
     {
         const QList<Json> users = items(R"([{"id":7,"username":"Carol"}])");
-        const QList<Json> notes = items(R"([{"id":1,"type":"payment","message":"Money in"},{"id":2,"type":"system"}])");
+        const inbox::Items notes = listed(R"([{"id":1,"type":"payment","message":"Money in"},{"id":2,"type":"system"}])", true);
         QCOMPARE(ids(inboxShown(notes, "all", QStringLiteral("  PAY "), false, users)), QStringList{"1"});
-        const QList<Json> messages = items(R"([{"id":1,"from_user":"7","message":"hello"},{"id":2,"message":"x"}])");
+        const inbox::Items messages = listed(R"([{"id":1,"from_user":"7","message":"hello"},{"id":2,"message":"x"}])", true);
         QCOMPARE(ids(inboxShown(messages, "all", QStringLiteral("carol"), true, users)), QStringList{"1"});
         // "System" is only the tile's fallback: it is not searched.
         QCOMPARE(ids(inboxShown(messages, "all", QStringLiteral("sys"), true, users)), QStringList{});
@@ -69,15 +82,47 @@ private slots:
 
     void sorting()
     {
-        QList<Json> messages = items(R"([{"id":1,"datetime":"2024-05-01T10:00:00Z","from_user":10},
-            {"id":2,"from_user":9},{"id":3,"datetime":"2024-05-09","from_user":"b"}])");
-        inbox::sortItems(messages, QStringLiteral("type"), true, kInboxNow);  // a time order on messages
-        QCOMPARE(ids(messages), (QStringList{"2", "3", "1"}));
-        inbox::sortItems(messages, QStringLiteral("sender"), true, kInboxNow);
-        QCOMPARE(ids(messages), (QStringList{"2", "1", "3"}));
-        QList<Json> notes = items(R"([{"id":1,"type":"b"},{"id":2},{"id":3,"type":"a"}])");
-        inbox::sortItems(notes, QStringLiteral("type"), false, kInboxNow);
-        QCOMPARE(ids(notes), (QStringList{"2", "3", "1"}));
+        for (const bool packed : {false, true}) {
+            inbox::Items messages = listed(R"([{"id":1,"datetime":"2024-05-01T10:00:00Z","from_user":10},
+                {"id":2,"from_user":9},{"id":3,"datetime":"2024-05-09","from_user":"b"}])", packed);
+            messages.sort(QStringLiteral("type"), true, kInboxNow);  // a time order on messages
+            QCOMPARE(ids(messages), (QStringList{"2", "3", "1"}));
+            messages.sort(QStringLiteral("sender"), true, kInboxNow);
+            QCOMPARE(ids(messages), (QStringList{"2", "1", "3"}));
+            inbox::Items notes = listed(R"([{"id":1,"type":"b"},{"id":2},{"id":3,"type":"a"}])", packed);
+            notes.sort(QStringLiteral("type"), false, kInboxNow);
+            QCOMPARE(ids(notes), (QStringList{"2", "3", "1"}));
+        }
+    }
+
+    // Items that compare equal keep the order they are listed in, the last sort's included; items
+    // removed stay out of every later order.
+    void sortsKeepTiesInTheListedOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("order");
+        // 1: "b" at 09:00, 2: "a" at 10:00, 3: "b" at 10:00, 4: "a" without a time (now), 5: the number 2 at 09:00.
+        QTest::newRow("time, ties as listed") << "" << "datetime" << QStringList{"4", "2", "3", "1", "5"};
+        QTest::newRow("text, ties as listed") << "" << "message" << QStringList{"5", "2", "4", "1", "3"};
+        QTest::newRow("text after time") << "datetime" << "message" << QStringList{"5", "4", "2", "3", "1"};
+        QTest::newRow("time after text") << "message" << "datetime" << QStringList{"4", "2", "3", "5", "1"};
+    }
+    void sortsKeepTiesInTheListedOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(QStringList, order);
+        for (const bool packed : {false, true}) {
+            inbox::Items list = listed(R"([{"id":1,"message":"b","datetime":"2024-05-10T09:00:00"},
+                {"id":2,"message":"a","datetime":"2024-05-10T10:00:00"},{"id":3,"message":"b","datetime":"2024-05-10T10:00:00"},
+                {"id":4,"message":"a"},{"id":5,"message":2,"datetime":"2024-05-10T09:00:00"},{"id":6,"message":"0"}])", packed);
+            QCOMPARE(list.remove(6), 1);
+            if (!first.isEmpty())
+                list.sort(first, true, kInboxNow);
+            list.sort(then, true, kInboxNow);
+            QCOMPARE(ids(list), order);
+        }
     }
 
     void headersAndTexts()
@@ -104,13 +149,51 @@ private slots:
 
     void localEdits()
     {
-        QList<Json> list = items(R"([{"id":"4","read":true},{"id":4,"read":false},{"read":false},{"id":5}])");
-        QVERIFY(inbox::markReadLocally(list, 4));
-        QVERIFY(json::isTrue(list.at(1)["read"]));
-        QVERIFY(!inbox::markReadLocally(list, 4));
-        QCOMPARE(inbox::removeMatching(list, nullptr), 1);  // only the item without an id
-        QCOMPARE(inbox::removeMatching(list, "4"), 2);
-        QCOMPARE(ids(list), QStringList{"5"});
+        for (const bool packed : {false, true}) {
+            inbox::Items list = listed(R"([{"id":"4","read":true},{"id":4,"read":false},{"read":false},{"id":5}])", packed);
+            QVERIFY(list.markRead(4));
+            QVERIFY(json::isTrue(list[1]["read"]));
+            QVERIFY(!list.markRead(4));
+            QCOMPARE(list.remove(nullptr), 1);  // only the item without an id
+            QCOMPARE(list.remove("4"), 2);
+            QCOMPARE(ids(list), QStringList{"5"});
+        }
+    }
+
+    // An item marked read on the screen reads as read wherever its read state is read: as it is
+    // listed, counted, filtered, and after a sort has moved it; the rows themselves stay as read.
+    void aReadMarkIsSeenByEveryReading_data()
+    {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QStringList>("unreadShown");
+        QTest::addColumn<QStringList>("readShown");
+        // 1 unread, 2 read, 3 without "read", 4 archived unread (counted, but not under "Unread").
+        QTest::newRow("none") << "" << 2 << QStringList{"1"} << QStringList{"2"};
+        QTest::newRow("an unread one") << "1" << 1 << QStringList{} << QStringList{"1", "2"};
+        QTest::newRow("one without a read state") << "3" << 2 << QStringList{"1"} << QStringList{"2", "3"};
+        QTest::newRow("an archived one") << "4" << 1 << QStringList{"1"} << QStringList{"2"};
+    }
+    void aReadMarkIsSeenByEveryReading()
+    {
+        QFETCH(QString, marked);
+        QFETCH(int, unread);
+        QFETCH(QStringList, unreadShown);
+        QFETCH(QStringList, readShown);
+        for (const bool packed : {false, true}) {
+            inbox::Items list = listed(R"([{"id":3,"message":"c"},{"id":1,"read":false,"message":"a"},
+                {"id":2,"read":true,"message":"b"},{"id":4,"read":false,"archived":true,"message":"d"}])", packed);
+            list.sort(QStringLiteral("message"), true, kInboxNow);  // 1, 2, 3, 4
+            QCOMPARE(list.markRead(marked.toInt()), !marked.isEmpty());
+            list.sort(QStringLiteral("message"), true, kInboxNow);
+            list.sort(QStringLiteral("nothing"), true, kInboxNow);  // every time is now: the order stays
+            QCOMPARE(inbox::countUnread(list), unread);
+            QCOMPARE(ids(inboxShown(list, "unread", QString(), true, {})), unreadShown);
+            QCOMPARE(ids(inboxShown(list, "read", QString(), true, {})), readShown);
+            for (const Json &item : list)
+                QCOMPARE(inbox::looksUnread(item), json::str(item, "id") != marked && json::str(item, "id") != u"2");
+            QCOMPARE(ids(list), (QStringList{"1", "2", "3", "4"}));
+        }
     }
 };
 TARVEL_TEST(InboxTest)

@@ -80,7 +80,7 @@ class NotificationsPageTest : public QObject {
     {
         auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
         // The first load is in once the messages arrived.
-        if (page && !QTest::qWaitFor([page] { return !page->messages().isEmpty(); }, 10000))
+        if (page && !QTest::qWaitFor([page] { return !page->messages().empty(); }, 10000))
             return nullptr;
         return page;
     }
@@ -170,7 +170,7 @@ private slots:
 
         m_inbox = inboxReply(2, 1);
         QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_COMPARE(page->messages().size(), size_t(3));
         QVERIFY(!failed->isVisible());
         QVERIFY(page->findChild<QListView *>(QStringLiteral("messageList"))->isVisible());
     }
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(m_harness->settle());
         m_harness->api().clearRequests();
-        page->_handleNotificationTap(page->notifications().first());  // unread
+        page->_handleNotificationTap(page->notifications().front());  // unread
         // Read once the host has it so.
         QTRY_COMPARE(page->unreadNotifications(), 0);
         QVERIFY(qobject_cast<MessageDetailScreen *>(m_harness->currentPage()));
@@ -218,13 +218,13 @@ private slots:
         m_harness->navigator().pop();
 
         m_harness->api().clearRequests();
-        page->_handleNotificationTap(page->notifications().last());  // read: a receipt only
+        page->_handleNotificationTap(page->notifications().back());  // read: a receipt only
         QVERIFY(m_harness->settle());
         QCOMPARE(actions(m_harness->api()), QStringList{"delivered"});
         m_harness->navigator().pop();
 
         m_harness->api().clearRequests();
-        page->_handleMessageTap(page->messages().first());
+        page->_handleMessageTap(page->messages().front());
         QCOMPARE(m_harness->currentPage()->findChild<QLabel *>(QStringLiteral("detailTitle"))->text(), QStringLiteral("carol"));
         QVERIFY(m_harness->settle());
         QVERIFY(!actions(m_harness->api()).contains(QStringLiteral("delivered")));
@@ -313,7 +313,7 @@ private slots:
         NotificationsPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->unreadMessages(), 0);
-        page->_handleMessageTap(page->messages().first());
+        page->_handleMessageTap(page->messages().front());
         QCOMPARE(page->unreadMessages(), 0);
         QVERIFY(m_harness->settle());
         QCOMPARE(page->unreadMessages(), 0);

@@ -76,7 +76,7 @@ Driver inboxDriver(const api::WriteDecl &decl, QString name, const char *action,
     };
     d.open = [](Scene &s) -> QWidget * {
         auto *page = qobject_cast<NotificationsPage *>(s.open(QStringLiteral("/crm/messaging")));
-        if (!page || !QTest::qWaitFor([page] { return !page->messages().isEmpty() || !page->notifications().isEmpty(); }))
+        if (!page || !QTest::qWaitFor([page] { return !page->messages().empty() || !page->notifications().empty(); }))
             return nullptr;
         s.harness().settle();
         return page;
@@ -239,7 +239,7 @@ WRITE_DRIVER(messageDelivered)
     };
     d.press = [](Scene &, QWidget *page) {
         auto *inbox = qobject_cast<NotificationsPage *>(page);
-        QVERIFY(inbox && !inbox->notifications().isEmpty());
+        QVERIFY(inbox && !inbox->notifications().empty());
         inbox->_handleNotificationTap(inbox->notifications().front());
     };
     d.showsUnresolved = [](Scene &s, QWidget *) {

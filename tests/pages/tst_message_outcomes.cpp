@@ -71,7 +71,7 @@ class MessageOutcomesTest : public outcomes::Scenarios {
         api().reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners':[]}")));
         m_harness->push(new QWidget, QStringLiteral("below"));
         auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
-        return page && QTest::qWaitFor([page] { return !page->messages().isEmpty(); }) && m_harness->settle() ? page : nullptr;
+        return page && QTest::qWaitFor([page] { return !page->messages().empty(); }) && m_harness->settle() ? page : nullptr;
     }
     int sent(const char *action) { return outcomes::arrivals(api(), kInboxPath, "action", action); }
     static bool listed(NotificationsPage *page, int id)

@@ -91,26 +91,24 @@ MessageDraft messageDraftOf(const Json &body)
 namespace {
 // An item that holds neither its "id" nor a text ("message", "description") is one the page could
 // say nothing of: it is counted, never shown as a blank tile nor left out without a word.
-QList<Json> takeItems(Json &reply, const char *key, int &unreadable)
+bool isItem(const Json &item)
 {
-    RecordRows rows = takeRecordRowsWhere(reply, key, [](const Json &item) {
-        return item.contains("id") || item.contains("message") || item.contains("description");
-    });
-    unreadable = rows.unreadable;
-    std::vector<Json> items = std::move(rows.rows).release();
-    return QList<Json>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    return item.contains("id") || item.contains("message") || item.contains("description");
 }
-} // namespace
 
-namespace {
-// The inbox's reply as the host sends it: its body only when the status is 200.
+// The inbox's reply as the host sends it: its body only when the status is 200. The messages,
+// when asked for (`messages`), are read as the reply is decoded.
 struct InboxRead {
     int status = 0;
     Json body;
 };
-QCoro::Task<InboxRead> readInbox(bool polling)
+QCoro::Task<InboxRead> readInbox(bool polling, const ListRecords *messages = nullptr)
 {
-    const HttpReply raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"));
+    HttpReply raw;
+    if (messages)
+        raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"), Limits{}, *messages);
+    else
+        raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"));
     InboxRead read;
     read.status = raw.status;
     if (raw.status != 200)
@@ -125,13 +123,18 @@ QCoro::Task<InboxRead> readInbox(bool polling)
 
 QCoro::Task<InboxReply> loadInbox(bool polling)
 {
-    InboxRead read = co_await readInbox(polling);
+    const ListRecords messages("messages", isItem);
+    InboxRead read = co_await readInbox(polling, &messages);
     InboxReply result;
     result.status = read.status;
     if (read.status != 200)
         co_return result;
-    result.inbox.messages = takeItems(read.body, "messages", result.inbox.unreadableMessages);
-    result.inbox.notifications = takeItems(read.body, "notifications", result.inbox.unreadableNotifications);
+    RecordRows listed = messages.take(read.body);
+    result.inbox.messages = std::move(listed.rows);
+    result.inbox.unreadableMessages = listed.unreadable;
+    RecordRows notifications = takeRecordRowsWhere(read.body, "notifications", isItem);
+    result.inbox.notifications = std::move(notifications.rows);
+    result.inbox.unreadableNotifications = notifications.unreadable;
     co_return result;
 }
 

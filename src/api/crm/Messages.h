@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 
 namespace api::crm {
 
@@ -13,8 +14,9 @@ inline constexpr const char *kMessageKind = "tarvel_messaging";
 inline constexpr const char *kNotificationKind = "tarvel_notifications";
 
 struct Inbox {
-    QList<Json> messages;
-    QList<Json> notifications;
+    // As the host lists them; the messages (the list that grows) packed as the reply is decoded.
+    list::Rows messages;
+    list::Rows notifications;
     // The entries of each list that are no item (not a record, or a record with neither its "id"
     // nor a text, of which nothing could be shown): left out, for the page to say so.
     int unreadableMessages = 0;

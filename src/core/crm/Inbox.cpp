@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <numeric>
 
 namespace inbox {
 
@@ -18,22 +19,117 @@ bool sameItemId(const Json &a, const Json &b)
 bool isArchived(const Json &item) { return json::at(item, "archived") == Json(true); }
 bool isRead(const Json &item) { return json::at(item, "read") == Json(true); }
 
-// Texts compare by character codes; two numbers compare as numbers.
-bool textBefore(const Json &a, const Json &b)
-{
-    if (a.is_number() && b.is_number())
-        return a.get<double>() < b.get<double>();
-    return json::textOrEmpty(a) < json::textOrEmpty(b);
-}
+// A text a list is sorted by, read once per item: texts compare by character codes; two numbers
+// compare as numbers.
+struct TextKey {
+    bool number = false;
+    double value = 0;
+    QString text;
+
+    explicit TextKey(const Json &v) : number(v.is_number()), value(number ? v.get<double>() : 0), text(json::textOrEmpty(v)) {}
+    bool operator<(const TextKey &other) const
+    {
+        if (number && other.number)
+            return value < other.value;
+        return text < other.text;
+    }
+};
 } // namespace
+
+Items::Items(list::Rows rows) : m_rows(std::move(rows)), m_order(m_rows.size())
+{
+    std::iota(m_order.begin(), m_order.end(), size_t(0));
+}
+
+const Json &Items::row(size_t place, Json &scratch) const
+{
+    const Json &row = m_rows.row(place, scratch);
+    if (!markedRead(place))
+        return row;
+    if (&row != &scratch)
+        scratch = row;
+    scratch["read"] = true;
+    return scratch;
+}
+
+Json Items::operator[](size_t k) const
+{
+    Json scratch;
+    const Json &row = item(k, scratch);
+    if (&row == &scratch)
+        return scratch;
+    return row;
+}
+
+void Items::sort(const QString &sortBy, bool messages, const QDateTime &now)
+{
+    const char *textKey = nullptr;
+    if (messages && sortBy == QLatin1String("sender"))
+        textKey = "from_user";
+    else if (messages && sortBy == QLatin1String("message"))
+        textKey = "message";
+    else if (!messages && sortBy == QLatin1String("type"))
+        textKey = "type";
+    else if (!messages && sortBy == QLatin1String("description"))
+        textKey = "description";
+    // Each item's key is read once, then the listed places are sorted by it.
+    std::vector<size_t> listed(m_order.size());
+    std::iota(listed.begin(), listed.end(), size_t(0));
+    Json scratch;
+    if (textKey) {
+        std::vector<TextKey> keys;
+        keys.reserve(m_order.size());
+        for (size_t k = 0; k < m_order.size(); ++k)
+            keys.emplace_back(json::at(item(k, scratch), textKey));
+        std::stable_sort(listed.begin(), listed.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    } else {
+        std::vector<QDateTime> times;
+        times.reserve(m_order.size());
+        for (size_t k = 0; k < m_order.size(); ++k)
+            times.push_back(itemTime(item(k, scratch), now));
+        std::stable_sort(listed.begin(), listed.end(), [&times](size_t a, size_t b) { return times[a] > times[b]; });
+    }
+    std::vector<size_t> order(m_order.size());
+    for (size_t k = 0; k < listed.size(); ++k)
+        order[k] = m_order[listed[k]];
+    m_order = std::move(order);
+}
+
+bool Items::markRead(const Json &id)
+{
+    Json scratch;
+    for (const size_t place : m_order) {
+        const Json &item = row(place, scratch);
+        if (sameItemId(json::at(item, "id"), id) && looksUnread(item)) {
+            if (m_read.empty())
+                m_read.resize(m_rows.size());
+            m_read[place] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Items::remove(const Json &id)
+{
+    Json scratch;
+    const auto gone = std::remove_if(m_order.begin(), m_order.end(),
+                                     [&](size_t place) { return sameItemId(json::at(m_rows.row(place, scratch), "id"), id); });
+    const int removed = int(m_order.end() - gone);
+    m_order.erase(gone, m_order.end());
+    return removed;
+}
 
 bool countsAsUnread(const Json &item) { return json::at(item, "read") == Json(false); }
 
 bool looksUnread(const Json &item) { return !isRead(item); }
 
-int countUnread(const QList<Json> &items)
+int countUnread(const Items &items)
 {
-    return int(std::count_if(items.begin(), items.end(), countsAsUnread));
+    int unread = 0;
+    for (const Json &item : items)
+        unread += countsAsUnread(item) ? 1 : 0;
+    return unread;
 }
 
 QString itemText(const Json &item)
@@ -70,13 +166,14 @@ QString senderName(const Json &item, const QList<Json> &users)
     return json::str(sender(item, users), "username");
 }
 
-std::vector<int> shownRows(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
-                           const QList<Json> &users)
+std::vector<size_t> shownRows(const Items &items, const QString &filter, const QString &search, bool messages,
+                              const QList<Json> &users)
 {
     const QString query = search.trimmed().toLower();
-    std::vector<int> shown;
-    for (int row = 0; row < items.size(); ++row) {
-        const Json &item = items[row];
+    std::vector<size_t> shown;
+    Json scratch;
+    for (const size_t place : items.places()) {
+        const Json &item = items.row(place, scratch);
         bool keep;
         if (filter == QLatin1String("unread"))
             keep = countsAsUnread(item) && !isArchived(item);
@@ -92,30 +189,9 @@ std::vector<int> shownRows(const QList<Json> &items, const QString &filter, cons
                              : json::str(item, "type").toLower().contains(query));
         }
         if (keep)
-            shown.push_back(row);
+            shown.push_back(place);
     }
     return shown;
-}
-
-void sortItems(QList<Json> &items, const QString &sortBy, bool messages, const QDateTime &now)
-{
-    const char *textKey = nullptr;
-    if (messages && sortBy == QLatin1String("sender"))
-        textKey = "from_user";
-    else if (messages && sortBy == QLatin1String("message"))
-        textKey = "message";
-    else if (!messages && sortBy == QLatin1String("type"))
-        textKey = "type";
-    else if (!messages && sortBy == QLatin1String("description"))
-        textKey = "description";
-    if (textKey) {
-        std::stable_sort(items.begin(), items.end(), [textKey](const Json &a, const Json &b) {
-            return textBefore(json::at(a, textKey), json::at(b, textKey));
-        });
-        return;
-    }
-    std::stable_sort(items.begin(), items.end(),
-                     [&now](const Json &a, const Json &b) { return itemTime(a, now) > itemTime(b, now); });
 }
 
 std::optional<QDate> itemDay(const Json &item)
@@ -163,21 +239,6 @@ QString replyText(const Json &item)
     if (quote.size() > 30)
         quote = quote.left(30) + QStringLiteral("...");
     return QStringLiteral("Re: ") + quote + QStringLiteral("\n\n");
-}
-
-bool markReadLocally(QList<Json> &items, const Json &id)
-{
-    for (Json &item : items)
-        if (sameItemId(json::at(item, "id"), id) && looksUnread(item)) {
-            item["read"] = true;
-            return true;
-        }
-    return false;
-}
-
-int removeMatching(QList<Json> &items, const Json &id)
-{
-    return int(items.removeIf([&id](const Json &item) { return sameItemId(json::at(item, "id"), id); }));
 }
 
 } // namespace inbox

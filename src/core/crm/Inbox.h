@@ -6,17 +6,67 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <vector>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 namespace inbox {
+
+// The items of one tab as the page lists them: the rows as they were read (packed when read as
+// their reply was decoded), and beside them what was done to them on this screen: their order
+// (the places of the rows listed, a sort reorders them), the items removed (no longer listed) and
+// those marked read (every reading of an item's read state sees them read). Nothing is copied
+// per row: an item is read as it is shown, its read mark applied.
+class Items {
+public:
+    Items() = default;
+    explicit Items(list::Rows rows);
+
+    // The items listed, in the page's order.
+    size_t size() const { return m_order.size(); }
+    bool empty() const { return m_order.empty(); }
+    // The places in the rows of the items listed, in order; whether `place` is one of the rows'.
+    const std::vector<size_t> &places() const { return m_order; }
+    bool holds(size_t place) const { return place < m_rows.size(); }
+    // The row at `place` as it is shown (its read mark applied), read into `scratch` where it is
+    // packed or marked. Valid until `scratch` is read into again or the items change.
+    const Json &row(size_t place, Json &scratch) const;
+    // The item listed at `k`, read the same way, or copied.
+    const Json &item(size_t k, Json &scratch) const { return row(m_order[k], scratch); }
+    Json operator[](size_t k) const;
+    Json front() const { return (*this)[0]; }
+    Json back() const { return (*this)[size() - 1]; }
+
+    // Sorts the listed items by the choice ("datetime", "sender", "message", "type",
+    // "description"), keeping the order of those that compare equal: texts ascending by character
+    // codes (two numbers as numbers), else by time, newest first (an item without a readable time
+    // counts as `now`).
+    void sort(const QString &sortBy, bool messages, const QDateTime &now);
+    // Marks read the first listed item matching the id that does not look read; false when none did.
+    bool markRead(const Json &id);
+    // No longer lists any item matching the id (two missing ids match); how many went.
+    int remove(const Json &id);
+
+    // Walks the listed items in order; the reference is good for the step it is handed to.
+    using const_iterator = list::Walk<Items, &Items::item>;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    bool markedRead(size_t place) const { return place < m_read.size() && m_read[place]; }
+
+    list::Rows m_rows;
+    std::vector<size_t> m_order;  // the places of the items listed, in the page's order
+    std::vector<bool> m_read;     // by place: marked read here (empty until the first mark)
+};
 
 // Counted (and listed under "Unread") only when "read" is exactly false.
 bool countsAsUnread(const Json &item);
 // Drawn as unread, and marked read when opened, while "read" is anything but true.
 bool looksUnread(const Json &item);
-int countUnread(const QList<Json> &items);
+int countUnread(const Items &items);
 
 // "message", else "description", else "", in text form.
 QString itemText(const Json &item);
@@ -29,14 +79,9 @@ Json sender(const Json &item, const QList<Json> &users);
 
 // The read-state filter ("unread", "read", "archived", anything else: all but archived), then the
 // search (trimmed, lower case) over the text, a notification's "type" or a message's sender: the
-// places in `items` of those that pass, in order.
-std::vector<int> shownRows(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
-                           const QList<Json> &users);
-
-// Sorts in place by the choice ("datetime", "sender", "message", "type", "description"): texts
-// ascending by character codes, else by time, newest first (an item without a readable time
-// counts as `now`).
-void sortItems(QList<Json> &items, const QString &sortBy, bool messages, const QDateTime &now);
+// places in the rows of the listed items that pass, in the listed order.
+std::vector<size_t> shownRows(const Items &items, const QString &filter, const QString &search, bool messages,
+                              const QList<Json> &users);
 
 // Whether the displayed row at `index` opens a new day.
 bool startsDay(const QList<Json> &rows, int index, const QDateTime &now);
@@ -52,10 +97,5 @@ QString dateHeaderFor(const QDateTime &time, const QDate &today);
 QString shorten(const QString &text);
 // "Re: " + the text (past 30 characters, the first 30 and "...") + two line breaks.
 QString replyText(const Json &item);
-
-// Sets "read" on the first item matching the id that does not look read; false when none did.
-bool markReadLocally(QList<Json> &items, const Json &id);
-// Removes every item matching the id (two missing ids match); how many went.
-int removeMatching(QList<Json> &items, const Json &id);
 
 } // namespace inbox

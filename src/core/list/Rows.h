@@ -22,6 +22,56 @@
 
 namespace list {
 
+// Walks what `Source` lists, in order, each entry read by `Read` ((source.*Read)(at, scratch)) into
+// a value the walk keeps: the reference is good for the step it is handed to.
+template <typename Source, const Json &(Source::*Read)(size_t, Json &) const>
+class Walk {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Json;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Json *;
+    using reference = const Json &;
+
+    Walk() = default;
+    Walk(const Source *source, size_t at) : m_source(source), m_at(at) {}
+    Walk(const Walk &other) : m_source(other.m_source), m_at(other.m_at) {}
+    Walk &operator=(const Walk &other)
+    {
+        m_source = other.m_source;
+        m_at = other.m_at;
+        m_read = nullptr;
+        return *this;
+    }
+    const Json &operator*() const
+    {
+        if (!m_read)
+            m_read = &(m_source->*Read)(m_at, m_scratch);
+        return *m_read;
+    }
+    const Json *operator->() const { return &**this; }
+    Walk &operator++()
+    {
+        ++m_at;
+        m_read = nullptr;
+        return *this;
+    }
+    Walk operator++(int)
+    {
+        Walk before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const Walk &other) const { return m_at == other.m_at && m_source == other.m_source; }
+    bool operator!=(const Walk &other) const { return !(*this == other); }
+
+private:
+    const Source *m_source = nullptr;
+    size_t m_at = 0;
+    mutable Json m_scratch;
+    mutable const Json *m_read = nullptr;
+};
+
 class Rows {
     struct Packed;
 
@@ -77,52 +127,7 @@ public:
     const void *identity() const;
 
     // Walks the records in order; the reference is good for the step it is handed to.
-    class const_iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = Json;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Json *;
-        using reference = const Json &;
-
-        const_iterator() = default;
-        const_iterator(const Rows *rows, size_t at) : m_rows(rows), m_at(at) {}
-        const_iterator(const const_iterator &other) : m_rows(other.m_rows), m_at(other.m_at) {}
-        const_iterator &operator=(const const_iterator &other)
-        {
-            m_rows = other.m_rows;
-            m_at = other.m_at;
-            m_read = nullptr;
-            return *this;
-        }
-        const Json &operator*() const
-        {
-            if (!m_read)
-                m_read = &m_rows->row(m_at, m_scratch);
-            return *m_read;
-        }
-        const Json *operator->() const { return &**this; }
-        const_iterator &operator++()
-        {
-            ++m_at;
-            m_read = nullptr;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const const_iterator &other) const { return m_at == other.m_at && m_rows == other.m_rows; }
-        bool operator!=(const const_iterator &other) const { return !(*this == other); }
-
-    private:
-        const Rows *m_rows = nullptr;
-        size_t m_at = 0;
-        mutable Json m_scratch;
-        mutable const Json *m_read = nullptr;
-    };
+    using const_iterator = Walk<Rows, &Rows::row>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 

@@ -13,13 +13,14 @@
 namespace {
 constexpr int kAvatar = 44;
 
-const Json &rowOf(const QModelIndex &index)
+// The item of the row, read into `scratch` where the model reads it there.
+const Json &rowOf(const QModelIndex &index, Json &scratch)
 {
     static const Json none;
     const auto *model = qobject_cast<const InboxModel *>(index.model());
     if (!model || !index.isValid())
         return none;
-    return model->rowAt(index.row());
+    return model->rowAt(index.row(), scratch);
 }
 
 struct Kind {
@@ -85,8 +86,9 @@ bool InboxDelegate::hasHeader(const QModelIndex &index) const
         const QDate today = QDate::currentDate();
         m_dayStarts.assign(size_t(rows), 0);
         std::optional<QDate> previous;
+        Json scratch;
         for (int row = 0; row < rows; ++row) {
-            const std::optional<QDate> day = inbox::itemDay(rowOf(model->index(row, 0)));
+            const std::optional<QDate> day = inbox::itemDay(rowOf(model->index(row, 0), scratch));
             m_dayStarts[size_t(row)] = row == 0 || inbox::opensDay(previous, day, today);
             previous = day;
         }
@@ -108,7 +110,8 @@ QSize InboxDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIn
 
 void InboxDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const Json &item = rowOf(index);
+    Json scratch;
+    const Json &item = rowOf(index, scratch);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QRect r = option.rect;

@@ -4,20 +4,29 @@
 
 InboxModel::InboxModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void InboxModel::show(const QList<Json> *items, std::vector<int> rows)
+void InboxModel::show(const inbox::Items *items, std::vector<size_t> places)
 {
     beginResetModel();
     m_items = items;
-    m_rows = std::move(rows);
+    m_places = std::move(places);
     endResetModel();
 }
 
-const Json &InboxModel::rowAt(int row) const
+const Json &InboxModel::rowAt(int row, Json &scratch) const
 {
     static const Json none;
-    if (!m_items || row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)] >= m_items->size())
+    if (!m_items || row < 0 || size_t(row) >= m_places.size() || !m_items->holds(m_places[size_t(row)]))
         return none;
-    return m_items->at(m_rows[size_t(row)]);
+    return m_items->row(m_places[size_t(row)], scratch);
+}
+
+Json InboxModel::rowAt(int row) const
+{
+    Json scratch;
+    const Json &item = rowAt(row, scratch);
+    if (&item == &scratch)
+        return scratch;
+    return item;
 }
 
 QList<Json> InboxModel::shownItems() const
@@ -28,13 +37,14 @@ QList<Json> InboxModel::shownItems() const
     return items;
 }
 
-int InboxModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int InboxModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_places.size()); }
 
 QVariant InboxModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Json &item = rowAt(index.row());
+    Json scratch;
+    const Json &item = rowAt(index.row(), scratch);
     switch (role) {
     case Qt::DisplayRole:
         return json::str(item, "message");

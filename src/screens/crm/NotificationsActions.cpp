@@ -52,7 +52,7 @@ void NotificationsPage::_openRow(bool messages, const QModelIndex &index)
 bool NotificationsPage::_optimisticMarkAsReadLocal(const Json &id, const QString &kind)
 {
     const bool messages = kind == QLatin1String(kMessageKind);
-    if (!inbox::markReadLocally(messages ? _messages : _notifications, id))
+    if (!(messages ? _messages : _notifications).markRead(id))
         return false;
     int &counter = messages ? _unreadMessages : _unreadNotifications;
     counter = qBound(0, counter - 1, 999999);
@@ -155,8 +155,8 @@ void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool ar
         next++, write,
         [this, id, kind, archive](api::Nothing) {
             const bool messages = kind == QLatin1String(kMessageKind);
-            QList<Json> &items = messages ? _messages : _notifications;
-            inbox::removeMatching(items, id);
+            inbox::Items &items = messages ? _messages : _notifications;
+            items.remove(id);
             (messages ? _unreadMessages : _unreadNotifications) = inbox::countUnread(items);
             _reportCounts();
             _render();
@@ -218,12 +218,14 @@ void NotificationsPage::_pollUnreadMessages()
         [this](InboxReply reply) {
             if (reply.status != 200)
                 return;
-            const int m = inbox::countUnread(reply.inbox.messages);
-            const int n = inbox::countUnread(reply.inbox.notifications);
-            const bool messagesGrew = m > _unreadMessages;
-            const bool notificationsGrew = n > _unreadNotifications;
+            const int unreadMessagesBefore = _unreadMessages;
+            const int unreadNotificationsBefore = _unreadNotifications;
             _replaceLists(std::move(reply.inbox));
-            const auto receipts = [this](const QList<Json> &items, const QString &kind) {
+            const int m = _unreadMessages;
+            const int n = _unreadNotifications;
+            const bool messagesGrew = m > unreadMessagesBefore;
+            const bool notificationsGrew = n > unreadNotificationsBefore;
+            const auto receipts = [this](const inbox::Items &items, const QString &kind) {
                 for (const Json &item : items)
                     if (inbox::countsAsUnread(item) && !json::at(item, "id").is_null())
                         _tasks->latest(Receipt, notifyDelivered(json::at(item, "id"), kind), [] {});

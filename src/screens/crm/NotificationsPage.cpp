@@ -351,13 +351,13 @@ void NotificationsPage::_sortItems(const QString &sortBy)
 {
     _sortBy = sortBy;
     const bool messages = currentTab() == 0;
-    inbox::sortItems(messages ? _messages : _notifications, sortBy, messages, QDateTime::currentDateTime());
+    (messages ? _messages : _notifications).sort(sortBy, messages, QDateTime::currentDateTime());
     _render();
 }
 
 bool NotificationsPage::_allUnreadable(int tab) const
 {
-    return _unreadable[tab] > 0 && (tab == 0 ? _messages : _notifications).isEmpty();
+    return _unreadable[tab] > 0 && (tab == 0 ? _messages : _notifications).empty();
 }
 
 QString NotificationsPage::_unreadableText(int tab) const
@@ -368,8 +368,8 @@ QString NotificationsPage::_unreadableText(int tab) const
 
 void NotificationsPage::_replaceLists(api::crm::Inbox inbox)
 {
-    _messages = std::move(inbox.messages);
-    _notifications = std::move(inbox.notifications);
+    _messages = inbox::Items(std::move(inbox.messages));
+    _notifications = inbox::Items(std::move(inbox.notifications));
     _unreadable[0] = inbox.unreadableMessages;
     _unreadable[1] = inbox.unreadableNotifications;
     for (int tab = 0; tab < 2; ++tab)

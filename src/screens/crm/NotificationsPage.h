@@ -13,6 +13,7 @@
 #include "api/crm/Messages.h"
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "core/crm/Inbox.h"
 
 class CheckedWrites;
 class LoadFailedView;
@@ -45,8 +46,10 @@ public:
     QString translate(const QString &key) const { return _translations.translateText(key); }
     int currentTab() const;
     void setCurrentTab(int tab);
-    const QList<Json> &messages() const { return _messages; }
-    const QList<Json> &notifications() const { return _notifications; }
+    // Each tab's items as the user sees them listed: in the page's order, read marks applied,
+    // removed ones gone (before the filter and the search).
+    const inbox::Items &messages() const { return _messages; }
+    const inbox::Items &notifications() const { return _notifications; }
     const QList<Json> &users() const { return _users; }
     const QList<Json> &partners() const { return _partners; }
     int unreadMessages() const { return _unreadMessages; }
@@ -113,7 +116,9 @@ private:
     enum Request { Load, Poll, Users, Partners, Send, MarkRead, Remove, Receipt };
     PageTasks *_tasks = nullptr;
     Translations _translations;
-    QList<Json> _messages, _notifications, _users, _partners;
+    // The rows as read, with the order, removals and read marks of this screen beside them.
+    inbox::Items _messages, _notifications;
+    QList<Json> _users, _partners;
     int _unreadMessages = 0;
     int _unreadNotifications = 0;
     QString _sortBy = QStringLiteral("datetime");
