@@ -133,9 +133,14 @@ private slots:
         QCOMPARE(inbox::dateHeaderFor(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC), today), QStringLiteral("Mar 5, 2024"));
         const QList<Json> rows = items(R"([{"datetime":"2024-05-10T09:00:00"},{"datetime":"2024-05-10T08:00:00"},
             {"datetime":"2024-05-09T08:00:00"},{},{"datetime":"2024-05-01"}])");
+        // As the list marks the rows that open a day: the first, then wherever the day changes.
         const bool expected[] = {true, false, true, true, false};
-        for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(inbox::startsDay(rows, i, kInboxNow), expected[i]);
+        std::optional<QDate> previous;
+        for (int i = 0; i < rows.size(); ++i) {
+            const std::optional<QDate> day = inbox::itemDay(rows.at(i));
+            QCOMPARE(i == 0 || inbox::opensDay(previous, day, kInboxNow.date()), expected[i]);
+            previous = day;
+        }
 
         const QString exact(120, u'a');
         QCOMPARE(inbox::shorten(QStringLiteral("  ") + exact + QStringLiteral(" ")), exact);

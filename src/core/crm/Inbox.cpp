@@ -208,13 +208,6 @@ bool opensDay(const std::optional<QDate> &previous, const std::optional<QDate> &
     return previous && *previous != day.value_or(today);
 }
 
-bool startsDay(const QList<Json> &rows, int index, const QDateTime &now)
-{
-    if (index <= 0)
-        return true;
-    return opensDay(itemDay(rows.at(index - 1)), itemDay(rows.at(index)), now.date());
-}
-
 QString dateHeaderFor(const QDateTime &time, const QDate &today)
 {
     const QDate day = time.date();

@@ -83,11 +83,9 @@ Json sender(const Json &item, const QList<Json> &users);
 std::vector<size_t> shownRows(const Items &items, const QString &filter, const QString &search, bool messages,
                               const QList<Json> &users);
 
-// Whether the displayed row at `index` opens a new day.
-bool startsDay(const QList<Json> &rows, int index, const QDateTime &now);
-// The same rule from each row's day, so that a list reads each row's time once: the day of the
-// item's readable time, none without one; a row after one without a readable time opens none, and
-// a row without one counts as on `today`.
+// Whether a row opens a new day, from each row's day, so that a list reads each row's time once:
+// the day of the item's readable time, none without one; the first row opens one, a row after one
+// without a readable time opens none, and a row without one counts as on `today`.
 std::optional<QDate> itemDay(const Json &item);
 bool opensDay(const std::optional<QDate> &previous, const std::optional<QDate> &day, const QDate &today);
 // "Today", "Yesterday", else the date as "MMM d, yyyy".
