@@ -68,6 +68,26 @@ private slots:
             QVERIFY(inbox::looksUnread(list[2]) && !inbox::countsAsUnread(list[2]));
         }
     }
+    // The list reads each item's read and archived state once, as it is given: only JSON true and
+    // false count, whatever else "read" or "archived" hold.
+    void statesAreReadOnlyFromTrueAndFalse()
+    {
+        const char *values[] = {"true", "false", "null", "\"true\"", "\"false\"", "0", "1", "[]", "{}"};
+        for (const char *read : values)
+            for (const char *archived : values)
+                for (const bool packed : {false, true}) {
+                    const QString text = QStringLiteral("[{\"id\":1,\"read\":%1,\"archived\":%2}]").arg(read, archived);
+                    const inbox::Items list = listed(text.toUtf8().constData(), packed);
+                    const bool isRead = QLatin1String(read) == "true", unread = QLatin1String(read) == "false";
+                    const bool isArchived = QLatin1String(archived) == "true";
+                    const QByteArray where = text.toUtf8();
+                    QVERIFY2(inbox::countUnread(list) == (unread ? 1 : 0), where);
+                    QVERIFY2(inboxShown(list, "unread", QString(), true, {}).size() == (unread && !isArchived ? 1 : 0), where);
+                    QVERIFY2(inboxShown(list, "read", QString(), true, {}).size() == (isRead && !isArchived ? 1 : 0), where);
+                    QVERIFY2(inboxShown(list, "archived", QString(), true, {}).size() == (isArchived ? 1 : 0), where);
+                    QVERIFY2(inboxShown(list, "all", QString(), true, {}).size() == (isArchived ? 0 : 1), where);
+                }
+    }
 
     void search()
     {

@@ -36,15 +36,22 @@ struct TextKey {
 };
 } // namespace
 
-Items::Items(list::Rows rows) : m_rows(std::move(rows)), m_order(m_rows.size())
+Items::Items(list::Rows rows) : m_rows(std::move(rows)), m_order(m_rows.size()), m_states(m_rows.size(), 0)
 {
     std::iota(m_order.begin(), m_order.end(), size_t(0));
+    Json scratch;
+    for (size_t place = 0; place < m_rows.size(); ++place) {
+        const Json &item = m_rows.row(place, scratch);
+        const Json &read = json::at(item, "read");
+        m_states[place] = std::uint8_t((read == Json(true) ? ReadTrue : 0) | (read == Json(false) ? ReadFalse : 0)
+                                       | (json::at(item, "archived") == Json(true) ? Archived : 0));
+    }
 }
 
 const Json &Items::row(size_t place, Json &scratch) const
 {
     const Json &row = m_rows.row(place, scratch);
-    if (!markedRead(place))
+    if (!(m_states[place] & MarkedRead))
         return row;
     if (&row != &scratch)
         scratch = row;
@@ -101,9 +108,7 @@ bool Items::markRead(const Json &id)
     for (const size_t place : m_order) {
         const Json &item = row(place, scratch);
         if (sameItemId(json::at(item, "id"), id) && looksUnread(item)) {
-            if (m_read.empty())
-                m_read.resize(m_rows.size());
-            m_read[place] = true;
+            m_states[place] = (m_states[place] & Archived) | ReadTrue | MarkedRead;
             return true;
         }
     }
@@ -127,8 +132,8 @@ bool looksUnread(const Json &item) { return !isRead(item); }
 int countUnread(const Items &items)
 {
     int unread = 0;
-    for (const Json &item : items)
-        unread += countsAsUnread(item) ? 1 : 0;
+    for (const size_t place : items.places())
+        unread += items.countsAsUnread(place) ? 1 : 0;
     return unread;
 }
 
@@ -173,17 +178,17 @@ std::vector<size_t> shownRows(const Items &items, const QString &filter, const Q
     std::vector<size_t> shown;
     Json scratch;
     for (const size_t place : items.places()) {
-        const Json &item = items.row(place, scratch);
         bool keep;
         if (filter == QLatin1String("unread"))
-            keep = countsAsUnread(item) && !isArchived(item);
+            keep = items.countsAsUnread(place) && !items.isArchived(place);
         else if (filter == QLatin1String("read"))
-            keep = isRead(item) && !isArchived(item);
+            keep = items.isRead(place) && !items.isArchived(place);
         else if (filter == QLatin1String("archived"))
-            keep = isArchived(item);
+            keep = items.isArchived(place);
         else
-            keep = !isArchived(item);
+            keep = !items.isArchived(place);
         if (keep && !query.isEmpty()) {
+            const Json &item = items.row(place, scratch);
             keep = itemText(item).toLower().contains(query)
                 || (messages ? senderName(item, users).toLower().contains(query)
                              : json::str(item, "type").toLower().contains(query));

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 #include "core/Json.h"
@@ -49,17 +50,23 @@ public:
     // No longer lists any item matching the id (two missing ids match); how many went.
     int remove(const Json &id);
 
+    // The item at `place` as countsAsUnread, isRead and isArchived below read it (its read mark
+    // applied), from what the rows were read for once: counts and filters read no row.
+    bool countsAsUnread(size_t place) const { return m_states[place] & ReadFalse; }
+    bool isRead(size_t place) const { return m_states[place] & ReadTrue; }
+    bool isArchived(size_t place) const { return m_states[place] & Archived; }
+
     // Walks the listed items in order; the reference is good for the step it is handed to.
     using const_iterator = list::Walk<Items, &Items::item>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
 private:
-    bool markedRead(size_t place) const { return place < m_read.size() && m_read[place]; }
+    enum State : std::uint8_t { ReadTrue = 1, ReadFalse = 2, Archived = 4, MarkedRead = 8 };
 
     list::Rows m_rows;
-    std::vector<size_t> m_order;  // the places of the items listed, in the page's order
-    std::vector<bool> m_read;     // by place: marked read here (empty until the first mark)
+    std::vector<size_t> m_order;         // the places of the items listed, in the page's order
+    std::vector<std::uint8_t> m_states;  // by place: States
 };
 
 // Counted (and listed under "Unread") only when "read" is exactly false.
