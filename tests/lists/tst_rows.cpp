@@ -74,6 +74,32 @@ private slots:
         }
     }
 
+    // One member read alone is the member json::at finds, for every record and every key of any
+    // of them (and one of none), in any order, on rows and on a subset of them.
+    void oneMemberReadsAsTheRecordsMember()
+    {
+        const std::vector<Json> records = mixedRecords();
+        std::vector<std::string> keys{"no such key"};
+        for (const Json &r : records)
+            if (r.is_object())
+                for (const auto &member : r.items())
+                    keys.push_back(member.key());
+        for (const list::Rows &rows : {list::Rows(records), packed(records)}) {
+            std::vector<size_t> backwards(records.size());
+            for (size_t i = 0; i < records.size(); ++i)
+                backwards[i] = records.size() - 1 - i;
+            const list::Rows reversed = rows.subset(backwards);
+            Json scratch;
+            for (const std::string &key : keys)
+                for (size_t i = 0; i < records.size(); ++i) {
+                    const QByteArray where = QByteArray::number(qulonglong(i)) + ' ' + QByteArray::fromStdString(key);
+                    const QByteArray expected = json::dump(json::at(records[i], key.c_str()));
+                    QVERIFY2(json::dump(rows.member(i, key, scratch)) == expected, where);
+                    QVERIFY2(json::dump(reversed.member(records.size() - 1 - i, key, scratch)) == expected, where);
+                }
+        }
+    }
+
     void aSubsetReadsTheRecordsAtItsPlaces()
     {
         const std::vector<Json> records = mixedRecords();

@@ -79,11 +79,10 @@ list::Rows keep(const list::Rows &rows, const QString &q, QLatin1String kindWord
         return rows;
     std::vector<size_t> kept;
     Json scratch;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Json &item = rows.row(i, scratch);
-        if (json::str(item, "title").toLower().contains(q) || json::str(item, "description").toLower().contains(q))
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (json::textOrEmpty(rows.member(i, "title", scratch)).toLower().contains(q)
+            || json::textOrEmpty(rows.member(i, "description", scratch)).toLower().contains(q))
             kept.push_back(i);
-    }
     return rows.subset(kept);
 }
 
@@ -110,8 +109,9 @@ QList<QDate> startDays(const list::Rows &items)
 {
     QList<QDate> days;
     days.reserve(qsizetype(items.size()));
-    for (const Json &item : items) {
-        const std::optional<QDateTime> start = startOf(item);
+    Json scratch;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::optional<QDateTime> start = readDateTime(items.member(i, "start_datetime", scratch));
         days << (start ? start->date() : QDate());
     }
     return days;
@@ -124,30 +124,12 @@ Days startDays(const Items &items)
 
 std::pair<Items, Days> splitWithDays(const list::Rows &events)
 {
-    // The first member of each name counts, as a look-up by name finds it.
-    constexpr std::string_view kindKey = "event_type", startKey = "start_datetime";
-    static const Json none;
     std::vector<size_t> places[3];  // tasks, meetings, reminders
     Days days;
-    Json scratch;
+    Json kindScratch, startScratch;
     for (size_t i = 0; i < events.size(); ++i) {
-        const Json &event = events.row(i, scratch);
-        const Json *kind = &none;
-        const Json *start = &none;
-        if (event.is_object()) {
-            bool kindFound = false, startFound = false;
-            for (const auto &[key, value] : event.get_ref<const Json::object_t &>()) {
-                if (!kindFound && std::string_view(key) == kindKey) {
-                    kind = &value;
-                    kindFound = true;
-                } else if (!startFound && std::string_view(key) == startKey) {
-                    start = &value;
-                    startFound = true;
-                }
-                if (kindFound && startFound)
-                    break;
-            }
-        }
+        const Json *kind = &events.member(i, "event_type", kindScratch);
+        const Json *start = &events.member(i, "start_datetime", startScratch);
         const std::optional<Kind> named = kindNamed(*kind);
         if (!named)
             continue;

@@ -1,5 +1,6 @@
 #include "core/list/Rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace list {
@@ -257,6 +258,23 @@ public:
 
     const char *at() const { return m_at; }
 
+    // Reads the member of key number `key` of the map at the cursor into `out`, passing over the
+    // others unread; false when the value is no map or has no such member.
+    bool member(size_t key, Json &out)
+    {
+        if (Kind(*m_at) != Map)
+            return false;
+        ++m_at;
+        for (std::uint64_t n = varint(); n > 0; --n) {
+            if (size_t(varint()) == key) {
+                value(out);
+                return true;
+            }
+            skip();
+        }
+        return false;
+    }
+
 private:
     std::uint64_t varint()
     {
@@ -337,6 +355,21 @@ const Json &Rows::row(size_t i, Json &scratch) const
     if (!m_packed)
         return m_records[i];
     Reader(start(i), m_packed->keys).value(scratch);
+    return scratch;
+}
+
+const Json &Rows::member(size_t i, std::string_view key, Json &scratch) const
+{
+    static const Json none;
+    if (!m_packed) {
+        const Json &record = m_records[i];
+        const auto found = record.is_object() ? record.find(key) : record.end();
+        return found == record.end() ? none : *found;
+    }
+    const std::vector<std::string> &keys = m_packed->keys;
+    const auto number = std::find(keys.begin(), keys.end(), key);
+    if (number == keys.end() || !Reader(start(i), keys).member(size_t(number - keys.begin()), scratch))
+        return none;
     return scratch;
 }
 

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include "core/Json.h"
@@ -111,6 +112,10 @@ public:
     // The record at `i`: the decoded one where it lies, or the packed one read into `scratch`
     // (whose memory it reuses). Valid until `scratch` is read into again or the rows change.
     const Json &row(size_t i, Json &scratch) const;
+    // The member `key` of the record at `i` (null where it has none, or is no record), as json::at
+    // gives it: where the record is packed, only that member is read, into `scratch`, the others
+    // passed over. For a walk that needs a field or two of each record.
+    const Json &member(size_t i, std::string_view key, Json &scratch) const;
     // A copy of the record at `i`.
     Json operator[](size_t i) const;
     Json at(size_t i) const { return (*this)[i]; }
