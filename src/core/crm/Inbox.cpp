@@ -41,10 +41,11 @@ Items::Items(list::Rows rows) : m_rows(std::move(rows)), m_order(m_rows.size()),
     std::iota(m_order.begin(), m_order.end(), size_t(0));
     Json scratch;
     for (size_t place = 0; place < m_rows.size(); ++place) {
-        const Json &item = m_rows.row(place, scratch);
-        const Json &read = json::at(item, "read");
-        m_states[place] = std::uint8_t((read == Json(true) ? ReadTrue : 0) | (read == Json(false) ? ReadFalse : 0)
-                                       | (json::at(item, "archived") == Json(true) ? Archived : 0));
+        const Json &read = m_rows.member(place, "read", scratch);
+        std::uint8_t state = read == Json(true) ? ReadTrue : read == Json(false) ? ReadFalse : 0;
+        if (m_rows.member(place, "archived", scratch) == Json(true))
+            state |= Archived;
+        m_states[place] = state;
     }
 }
 
