@@ -164,6 +164,9 @@ private slots:
         QCOMPARE(sent("redeem_points"),
                  QList<Json>({js("{'action': 'loyalty', 'type': 'redeem_points', 'org_id': 9, 'partner_id': 41, 'points': 30, 'order_id': null}")}));
         QVERIFY2(cardText(0).contains(QStringLiteral(", 0 points,")), qPrintable(cardText(0)));  // 30 of 20 leaves 0
+        // The members, read packed, stay packed once changed.
+        const auto *members = qobject_cast<const RecordTableModel *>(page->memberList()->model());
+        QVERIFY(members && members->allRows().packed());
 
         // From the keyboard: the row menu of the second card; 2.9 adds 2.
         page->memberList()->setFocus();

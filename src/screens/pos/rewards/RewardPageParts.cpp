@@ -79,7 +79,19 @@ void RewardList::editRecords(const std::function<void(QList<Json> &)> &edit)
 {
     QList<Json> edited = records();
     edit(edited);
-    setRecords(list::takeRows(std::move(edited)));
+    if (!m_model->allRows().packed()) {
+        setRecords(list::takeRows(std::move(edited)));
+        return;
+    }
+    // Rows read packed are packed again, each record let go as it is: a list of many thousands is
+    // not held decoded from one write to the next load.
+    list::Rows::Packer packer;
+    for (Json &record : edited) {
+        packer.add(record);
+        record = Json();
+    }
+    edited.clear();
+    setRecords(packer.finish());
 }
 
 void RewardList::showShown()
