@@ -217,6 +217,11 @@ private slots:
             QCOMPARE(ids(inboxShown(list, "read", QString(), true, {})), readShown);
             for (const Json &item : list)
                 QCOMPARE(inbox::looksUnread(item), json::str(item, "id") != marked && json::str(item, "id") != u"2");
+            // A member read alone is the member of the row as shown, its mark applied.
+            Json scratch, rowScratch;
+            for (const size_t place : list.places())
+                for (const char *key : {"read", "id", "message", "archived"})
+                    QCOMPARE(list.member(place, key, scratch), json::at(list.row(place, rowScratch), key));
             QCOMPARE(ids(list), (QStringList{"1", "2", "3", "4"}));
         }
     }

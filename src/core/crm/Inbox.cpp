@@ -60,6 +60,14 @@ const Json &Items::row(size_t place, Json &scratch) const
     return scratch;
 }
 
+const Json &Items::member(size_t place, std::string_view key, Json &scratch) const
+{
+    static const Json read(true);
+    if (key == "read" && (m_states[place] & MarkedRead))
+        return read;
+    return m_rows.member(place, key, scratch);
+}
+
 Json Items::operator[](size_t k) const
 {
     Json scratch;
@@ -200,9 +208,10 @@ std::vector<size_t> shownRows(const Items &items, const QString &filter, const Q
     return shown;
 }
 
-std::optional<QDate> itemDay(const Json &item)
+std::optional<QDate> itemDay(const Json &item) { return stampDay(json::at(item, "datetime")); }
+
+std::optional<QDate> stampDay(const Json &stamp)
 {
-    const Json &stamp = json::at(item, "datetime");
     if (!stamp.is_string())
         return std::nullopt;
     const std::optional<QDateTime> parsed = dates::parseIso(json::text(stamp));

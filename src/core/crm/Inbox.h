@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 #include "core/Json.h"
 #include "core/list/Rows.h"
@@ -34,6 +35,8 @@ public:
     // The row at `place` as it is shown (its read mark applied), read into `scratch` where it is
     // packed or marked. Valid until `scratch` is read into again or the items change.
     const Json &row(size_t place, Json &scratch) const;
+    // The member `key` of the row at `place` as it is shown, read alone where it is packed.
+    const Json &member(size_t place, std::string_view key, Json &scratch) const;
     // The item listed at `k`, read the same way, or copied.
     const Json &item(size_t k, Json &scratch) const { return row(m_order[k], scratch); }
     Json operator[](size_t k) const;
@@ -94,6 +97,8 @@ std::vector<size_t> shownRows(const Items &items, const QString &filter, const Q
 // the day of the item's readable time, none without one; the first row opens one, a row after one
 // without a readable time opens none, and a row without one counts as on `today`.
 std::optional<QDate> itemDay(const Json &item);
+// The same from the item's "datetime" as given.
+std::optional<QDate> stampDay(const Json &stamp);
 bool opensDay(const std::optional<QDate> &previous, const std::optional<QDate> &day, const QDate &today);
 // "Today", "Yesterday", else the date as "MMM d, yyyy".
 QString dateHeaderFor(const QDateTime &time, const QDate &today);

@@ -87,8 +87,9 @@ bool InboxDelegate::hasHeader(const QModelIndex &index) const
         m_dayStarts.assign(size_t(rows), 0);
         std::optional<QDate> previous;
         Json scratch;
+        const auto *inboxModel = qobject_cast<const InboxModel *>(model);
         for (int row = 0; row < rows; ++row) {
-            const std::optional<QDate> day = inbox::itemDay(rowOf(model->index(row, 0), scratch));
+            const std::optional<QDate> day = inboxModel ? inbox::stampDay(inboxModel->memberAt(row, "datetime", scratch)) : std::nullopt;
             m_dayStarts[size_t(row)] = row == 0 || inbox::opensDay(previous, day, today);
             previous = day;
         }

@@ -20,6 +20,14 @@ const Json &InboxModel::rowAt(int row, Json &scratch) const
     return m_items->row(m_places[size_t(row)], scratch);
 }
 
+const Json &InboxModel::memberAt(int row, std::string_view key, Json &scratch) const
+{
+    static const Json none;
+    if (!m_items || row < 0 || size_t(row) >= m_places.size() || !m_items->holds(m_places[size_t(row)]))
+        return none;
+    return m_items->member(m_places[size_t(row)], key, scratch);
+}
+
 Json InboxModel::rowAt(int row) const
 {
     Json scratch;

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <functional>
+#include <string_view>
 #include <vector>
 #include "core/Json.h"
 
@@ -31,6 +32,8 @@ public:
     const Json &rowAt(int row, Json &scratch) const;
     // The same, copied.
     Json rowAt(int row) const;
+    // One member of the item shown at `row`, read alone where it is packed (null past the end).
+    const Json &memberAt(int row, std::string_view key, Json &scratch) const;
     // Every item shown, in order, copied.
     QList<Json> shownItems() const;
 
