@@ -170,14 +170,10 @@ namespace {
 ListRecords calendarEvents() { return ListRecords("events", {"event_type"}); }
 
 // The calendar's reply, read whatever its status; an error status without "events" is a refusal.
-// With `events`, its list is read into them as it is decoded (the reply keeps it emptied).
-QCoro::Task<Json> calendarReply(std::optional<ListRecords> events = std::nullopt)
+// The lists given (the events' records) are read as it is decoded (the reply keeps them emptied).
+QCoro::Task<Json> calendarReply(json::EachEntries lists = {})
 {
-    // Not a conditional among the co_await's arguments: GCC 12 miscompiles one there.
-    json::EachEntry each;
-    if (events)
-        each = events->entries();
-    CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current()), Limits{}, std::move(each)));
+    CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current()), Limits{}, std::move(lists)));
     if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw refusalOf(reply.body, fallback);
@@ -189,7 +185,7 @@ QCoro::Task<Json> calendarReply(std::optional<ListRecords> events = std::nullopt
 QCoro::Task<CalendarEvents> loadCalendarEvents()
 {
     const ListRecords events = calendarEvents();
-    Json reply = co_await calendarReply(events);
+    Json reply = co_await calendarReply(events.entries());
     // A reply without its events (a list, a message alone) is no empty calendar.
     RecordRows taken = events.take(reply);
     co_return CalendarEvents{std::move(taken.rows), taken.unreadable};

@@ -96,19 +96,15 @@ bool isItem(const Json &item)
     return item.contains("id") || item.contains("message") || item.contains("description");
 }
 
-// The inbox's reply as the host sends it: its body only when the status is 200. The messages,
-// when asked for (`messages`), are read as the reply is decoded.
+// The inbox's reply as the host sends it: its body only when the status is 200. The lists given
+// (the messages' records) are read as the reply is decoded.
 struct InboxRead {
     int status = 0;
     Json body;
 };
-QCoro::Task<InboxRead> readInbox(bool polling, const ListRecords *messages = nullptr)
+QCoro::Task<InboxRead> readInbox(bool polling, json::EachEntries lists = {})
 {
-    HttpReply raw;
-    if (messages)
-        raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"), Limits{}, *messages);
-    else
-        raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"));
+    const HttpReply raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"), Limits{}, std::move(lists));
     InboxRead read;
     read.status = raw.status;
     if (raw.status != 200)
@@ -124,7 +120,7 @@ QCoro::Task<InboxRead> readInbox(bool polling, const ListRecords *messages = nul
 QCoro::Task<InboxReply> loadInbox(bool polling)
 {
     const ListRecords messages("messages", isItem);
-    InboxRead read = co_await readInbox(polling, &messages);
+    InboxRead read = co_await readInbox(polling, messages.entries());
     InboxReply result;
     result.status = read.status;
     if (read.status != 200)

@@ -95,14 +95,14 @@ void Items::sort(const QString &sortBy, bool messages, const QDateTime &now)
     if (textKey) {
         std::vector<TextKey> keys;
         keys.reserve(m_order.size());
-        for (size_t k = 0; k < m_order.size(); ++k)
-            keys.emplace_back(json::at(item(k, scratch), textKey));
+        for (const size_t place : m_order)
+            keys.emplace_back(member(place, textKey, scratch));
         std::stable_sort(listed.begin(), listed.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
     } else {
         std::vector<QDateTime> times;
         times.reserve(m_order.size());
-        for (size_t k = 0; k < m_order.size(); ++k)
-            times.push_back(itemTime(item(k, scratch), now));
+        for (const size_t place : m_order)
+            times.push_back(stampTime(member(place, "datetime", scratch), now));
         std::stable_sort(listed.begin(), listed.end(), [&times](size_t a, size_t b) { return times[a] > times[b]; });
     }
     std::vector<size_t> order(m_order.size());
@@ -115,8 +115,7 @@ bool Items::markRead(const Json &id)
 {
     Json scratch;
     for (const size_t place : m_order) {
-        const Json &item = row(place, scratch);
-        if (sameItemId(json::at(item, "id"), id) && looksUnread(item)) {
+        if (!isRead(place) && sameItemId(member(place, "id", scratch), id)) {
             m_states[place] = (m_states[place] & Archived) | ReadTrue | MarkedRead;
             return true;
         }
@@ -128,7 +127,7 @@ int Items::remove(const Json &id)
 {
     Json scratch;
     const auto gone = std::remove_if(m_order.begin(), m_order.end(),
-                                     [&](size_t place) { return sameItemId(json::at(m_rows.row(place, scratch), "id"), id); });
+                                     [&](size_t place) { return sameItemId(m_rows.member(place, "id", scratch), id); });
     const int removed = int(m_order.end() - gone);
     m_order.erase(gone, m_order.end());
     return removed;
@@ -154,9 +153,10 @@ QString itemText(const Json &item)
     return json::textOrEmpty(json::at(item, "description"));
 }
 
-QDateTime itemTime(const Json &item, const QDateTime &now)
+QDateTime itemTime(const Json &item, const QDateTime &now) { return stampTime(json::at(item, "datetime"), now); }
+
+QDateTime stampTime(const Json &stamp, const QDateTime &now)
 {
-    const Json &stamp = json::at(item, "datetime");
     if (stamp.is_string())
         if (const auto parsed = dates::parseIso(json::text(stamp)))
             return *parsed;

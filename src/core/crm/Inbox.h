@@ -82,6 +82,8 @@ int countUnread(const Items &items);
 QString itemText(const Json &item);
 // The item's time: "datetime" read as ISO 8601, else `now`.
 QDateTime itemTime(const Json &item, const QDateTime &now);
+// The same from the item's "datetime" as given.
+QDateTime stampTime(const Json &stamp, const QDateTime &now);
 // "from_user_name", else the "username" of the first user whose "id" matches "from_user", else "".
 QString senderName(const Json &item, const QList<Json> &users);
 // The first user whose "id" text equals the item's "from_user" text; null when none.

@@ -70,14 +70,12 @@ int CalendarItemModel::rowCount(const QModelIndex &parent) const { return parent
 
 QVariant CalendarItemModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= m_items.size())
+    if (!index.isValid() || size_t(index.row()) >= m_items.size() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    const Json item = m_items[size_t(index.row())];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const QString when = cardStartText(item);
-        return when.isEmpty() ? json::str(item, "title") : json::str(item, "title") + QStringLiteral(", ") + when;
-    }
-    return {};
+    Json scratch;
+    const Json &item = m_items.row(size_t(index.row()), scratch);
+    const QString when = cardStartText(item);
+    return when.isEmpty() ? json::str(item, "title") : json::str(item, "title") + QStringLiteral(", ") + when;
 }
 
 // --- view
