@@ -1,5 +1,6 @@
 #include "api/Writes.h"
 #include "api/WriteCatalog.h"
+#include "core/AppError.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "core/PrivateFiles.h"
@@ -33,20 +34,6 @@ QString storeFolder()
 QString storeFile() { return storeFolder() + QStringLiteral("/unresolved_writes.json"); }
 QString baselineFolder() { return storeFolder() + QStringLiteral("/write_baselines"); }
 
-// What a baseline holds, in a few bytes: whether it changed since it was written.
-quint64 fingerprint(const outcome::Baseline &baseline)
-{
-    if (!baseline.read)
-        return 0;
-    quint64 ids = 0;
-    for (const QString &id : baseline.ids)
-        ids ^= qHash(id, 0x5bd1e995);
-    quint64 contents = 0;
-    for (auto it = baseline.contents.begin(); it != baseline.contents.end(); ++it)
-        contents ^= it.key() * 1099511628211ULL + quint64(it.value());
-    return (ids * 31 + contents) * 31 + quint64(baseline.ids.size()) + (quint64(baseline.contents.size()) << 32) + 1;
-}
-
 const char *stateName(Pending::State state)
 {
     switch (state) {
@@ -76,6 +63,8 @@ Pending::State stateNamed(const QString &name)
 QString currentOrg() { return prefs::orgId.get(); }
 // Where a declaration's unresolved writes are kept: the current organisation's, or the user's.
 QString scopeOf(const WriteDecl &decl) { return decl.userWide ? QStringLiteral("*") : currentOrg(); }
+// Who they belong to: the signed-in user ("" before anyone signed in).
+QString signedInUser() { return prefs::userId.get(); }
 } // namespace
 
 QString draftKey(const QString &draft) { return QStringLiteral("draft:") + draft; }
@@ -84,24 +73,52 @@ QString newDraft() { return QUuid::createUuid().toString(QUuid::WithoutBraces); 
 
 QString draftOf(const QString &record) { return record.startsWith(QLatin1String("draft:")) ? record.mid(6) : QString(); }
 
+namespace {
+// What was sent as it is written to disk: every member named as a secret taken out, at any depth.
+Json withoutSecrets(Json value, const QStringList &secrets)
+{
+    if (secrets.isEmpty())
+        return value;
+    if (value.is_object()) {
+        for (const QString &name : secrets)
+            value.erase(name.toStdString());
+        for (auto it = value.begin(); it != value.end(); ++it)
+            it.value() = withoutSecrets(std::move(it.value()), secrets);
+    } else if (value.is_array()) {
+        for (Json &entry : value)
+            entry = withoutSecrets(std::move(entry), secrets);
+    }
+    return value;
+}
+} // namespace
+
 Json Pending::toJson() const
 {
     Json object = Json::object();
     object["state"] = stateName(state);
     object["sent_at"] = sentAt.isValid() ? Json(sentAt.toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
-    object["sent"] = sent;
+    object["sent"] = withoutSecrets(sent, secrets);
     if (also.is_object() && !also.empty())
-        object["also"] = also;
+        object["also"] = withoutSecrets(also, secrets);
     object["baseline"] = baseline.toJson();
     if (before)
-        object["before"] = *before;
+        object["before"] = withoutSecrets(*before, secrets);
     Json ids = Json::array();
     for (const QString &id : excluded)
         ids.push_back(id.toStdString());
     object["excluded"] = std::move(ids);
     object["must_ask"] = mustAsk;
     object["found_nothing"] = foundNothing;
-    object["context"] = context;
+    object["context"] = withoutSecrets(context, secrets);
+    if (booked)
+        object["booked"] = true;
+    // Their names only: what they held is not written.
+    if (!secrets.isEmpty()) {
+        Json names = Json::array();
+        for (const QString &name : secrets)
+            names.push_back(name.toStdString());
+        object["secrets"] = std::move(names);
+    }
     return object;
 }
 
@@ -128,6 +145,12 @@ std::optional<Pending> Pending::fromJson(const Json &value)
     pending.foundNothing = json::isTrue(json::at(value, "found_nothing"));
     if (const Json &context = json::at(value, "context"); context.is_object())
         pending.context = context;
+    pending.booked = json::isTrue(json::at(value, "booked"));
+    if (const Json &names = json::at(value, "secrets"); names.is_array())
+        for (const Json &name : names)
+            if (const QString text = json::text(name); !text.isEmpty())
+                pending.secrets << text;
+    pending.secretsGone = !pending.secrets.isEmpty();
     return pending;
 }
 
@@ -141,33 +164,75 @@ PendingWrites &PendingWrites::instance()
 
 void PendingWrites::useFolder(const QString &folder) { folderForTests() = folder; }
 
+namespace {
+// A damaged file is kept beside, under a name that says so, never written over: what it held may
+// still be read by hand.
+QString setAsideAs(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QFileInfo info(path);
+    QString target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".damaged-") + stamp
+        + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n)
+            + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    return QDir().rename(path, target) ? target : QString();
+}
+} // namespace
+
 void PendingWrites::reload()
 {
     m_entries.clear();
-    const std::optional<QByteArray> text = privatefiles::read(storeFile());
-    if (!text) {
+    m_orphans.clear();
+    m_setAside.clear();
+    // Entries kept before they had an owner are the user's who was signed in when they were kept.
+    const QString userBefore = signedInUser();
+    const QString path = storeFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
         readLegacy();
         return;
     }
-    const std::optional<Json> kept = json::parse(*text);
-    if (!kept || !kept->is_array())
+    const std::optional<QByteArray> text = info.isFile() ? privatefiles::read(path) : std::nullopt;
+    const std::optional<Json> kept = text ? json::parse(*text) : std::nullopt;
+    const Json *entries = nullptr;
+    if (kept && kept->is_array())
+        entries = &*kept;
+    else if (kept && kept->is_object() && json::at(*kept, "entries").is_array())
+        entries = &json::at(*kept, "entries");
+    if (!entries) {
+        // Cut short, overwritten by something else, or not a file: set aside with its baselines,
+        // and told; the writes it held are not known any more, and nothing of it is deleted.
+        qDebug().noquote() << "The unresolved writes could not be read; set aside";
+        m_setAside = setAsideAs(path);
+        if (m_setAside.isEmpty())
+            m_setAside = path;
+        else if (QFileInfo(baselineFolder()).exists())
+            setAsideAs(baselineFolder());
         return;
-    for (const Json &entry : *kept) {
-        std::optional<Entry> added = readEntry(entry);
+    }
+    QSet<QString> referenced;
+    for (const Json &entry : *entries) {
+        std::optional<Entry> added = readEntry(entry, userBefore);
         if (!added)
             continue;
         added->baselineFile = json::str(entry, "baseline_file");
-        // A baseline whose file is gone is none: whatever a look finds is the user's to choose.
-        if (!added->baselineFile.isEmpty() && !added->baselineFile.contains(u'/'))
-            if (const std::optional<QByteArray> baseline = privatefiles::read(baselineFolder() + u'/' + added->baselineFile))
-                if (const std::optional<Json> read = json::parse(*baseline))
-                    added->pending.baseline = outcome::Baseline::fromJson(*read);
-        added->baselineWritten = fingerprint(added->pending.baseline);
+        // Read when the write is looked for, not before the first page is shown.
+        if (!added->baselineFile.isEmpty() && !added->baselineFile.contains(u'/')) {
+            added->baselineLoaded = false;
+            referenced.insert(added->baselineFile);
+        } else {
+            added->baselineFile.clear();
+        }
         m_entries.push_back(std::move(*added));
     }
+    // Baselines of writes decided while their entry could not be written are gone with them.
+    for (const QString &name : QDir(baselineFolder()).entryList(QDir::Files))
+        if (!referenced.contains(name))
+            QFile::remove(baselineFolder() + u'/' + name);
 }
 
-std::optional<PendingWrites::Entry> PendingWrites::readEntry(const Json &entry)
+std::optional<PendingWrites::Entry> PendingWrites::readEntry(const Json &entry, const QString &userBefore)
 {
     const WriteDecl *decl = declared::byId(json::str(entry, "decl"));
     std::optional<Pending> pending = Pending::fromJson(json::at(entry, "pending"));
@@ -178,7 +243,9 @@ std::optional<PendingWrites::Entry> PendingWrites::readEntry(const Json &entry)
         pending->state = Pending::State::Unknown;
     Entry added;
     added.declId = QString::fromLatin1(decl->id);
-    added.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
+    added.user = json::at(entry, "user").is_string() ? json::str(entry, "user") : userBefore;
+    added.scope = json::str(entry, "org_id");
+    added.record = json::str(entry, "record");
     added.lookFirst = json::isTrue(json::at(entry, "look_first"));
     added.pending = std::move(*pending);
     return added;
@@ -189,8 +256,9 @@ void PendingWrites::readLegacy()
     const std::optional<Json> kept = json::parse(kUnresolvedWrites.get().toUtf8());
     if (!kept || !kept->is_array())
         return;
+    const QString userBefore = signedInUser();
     for (const Json &entry : *kept)
-        if (std::optional<Entry> added = readEntry(entry))
+        if (std::optional<Entry> added = readEntry(entry, userBefore))
             m_entries.push_back(std::move(*added));
     if (!m_entries.empty())
         save();
@@ -200,40 +268,54 @@ void PendingWrites::readLegacy()
 void PendingWrites::forgetAll()
 {
     m_entries.clear();
+    m_orphans.clear();
     m_out.clear();
+    m_setAside.clear();
+    m_keepFailure.clear();
     QFile::remove(storeFile());
     QDir(baselineFolder()).removeRecursively();
+}
+
+const Pending &PendingWrites::loaded(const Entry &entry) const
+{
+    if (!entry.baselineLoaded) {
+        auto &e = const_cast<Entry &>(entry);
+        e.baselineLoaded = true;
+        // A baseline whose file is gone is none: whatever a look finds is the user's to choose.
+        if (const std::optional<QByteArray> baseline = privatefiles::read(baselineFolder() + u'/' + e.baselineFile))
+            if (const std::optional<Json> read = json::parse(*baseline))
+                e.pending.baseline = outcome::Baseline::fromJson(*read);
+    }
+    return entry.pending;
 }
 
 void PendingWrites::save()
 {
     // Each entry is written as it was made when it last changed, its baseline apart: a baseline
     // of many records is written once per send, never with every other change.
-    QByteArray text = "[";
+    QByteArray text = "{\"entries\":[";
     bool first = true;
-    QSet<QString> baselines;
+    QString failure;
     for (Entry &entry : m_entries) {
-        const quint64 now = fingerprint(entry.pending.baseline);
-        if (now != entry.baselineWritten || (now != 0 && entry.baselineFile.isEmpty())) {
-            if (!entry.baselineFile.isEmpty())
-                QFile::remove(baselineFolder() + u'/' + entry.baselineFile);
+        if (entry.baselineDirty) {
+            const QString before = entry.baselineFile;
             entry.baselineFile.clear();
-            if (now != 0) {
+            if (entry.pending.baseline.read) {
                 const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".json");
-                if (privatefiles::write(baselineFolder() + u'/' + name, json::dump(entry.pending.baseline.toJson()), "a write's baseline"))
+                if (privatefiles::write(baselineFolder() + u'/' + name, json::dump(entry.pending.baseline.toJson()), "a write's baseline", &failure))
                     entry.baselineFile = name;
             }
-            entry.baselineWritten = now;
+            if (!before.isEmpty())
+                QFile::remove(baselineFolder() + u'/' + before);
+            entry.baselineDirty = false;
             entry.kept.reset();
         }
-        if (!entry.baselineFile.isEmpty())
-            baselines.insert(entry.baselineFile);
         if (!entry.kept) {
             Json object = Json::object();
             object["decl"] = entry.declId.toStdString();
-            const qsizetype slash = entry.record.indexOf(QLatin1Char('/'));
-            object["org_id"] = entry.record.left(slash).toStdString();
-            object["record"] = entry.record.mid(slash + 1).toStdString();
+            object["user"] = entry.user.toStdString();
+            object["org_id"] = entry.scope.toStdString();
+            object["record"] = entry.record.toStdString();
             Json pending = entry.pending.toJson();
             pending.erase("baseline");
             object["pending"] = std::move(pending);
@@ -246,19 +328,34 @@ void PendingWrites::save()
         first = false;
         text += json::dump(*entry.kept);
     }
-    text += ']';
-    privatefiles::write(storeFile(), text, "the unresolved writes");
-    // The baselines of writes decided since are gone with them.
-    for (const QString &name : QDir(baselineFolder()).entryList(QDir::Files))
-        if (!baselines.contains(name))
+    text += "]}";
+    // A file set aside at the start stays as it was found; the writes kept since go to a new one.
+    if (privatefiles::write(storeFile(), text, "the unresolved writes", &failure)) {
+        for (const QString &name : std::as_const(m_orphans))
             QFile::remove(baselineFolder() + u'/' + name);
+        m_orphans.clear();
+    }
+    if (failure != m_keepFailure) {
+        m_keepFailure = failure;
+        if (!failure.isEmpty())
+            emit keepFailed(failure);
+    }
+}
+
+bool PendingWrites::ownsAny(const Entry &entry, const WriteDecl &decl) const
+{
+    return entry.declId == QLatin1String(decl.id) && entry.user == signedInUser() && entry.scope == scopeOf(decl);
+}
+
+bool PendingWrites::owns(const Entry &entry, const WriteDecl &decl, const QString &record) const
+{
+    return entry.record == record && ownsAny(entry, decl);
 }
 
 PendingWrites::Entry *PendingWrites::find(const WriteDecl &decl, const QString &record, bool lookFirst)
 {
-    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     for (Entry &entry : m_entries)
-        if (entry.lookFirst == lookFirst && entry.declId == QLatin1String(decl.id) && entry.record == key)
+        if (entry.lookFirst == lookFirst && owns(entry, decl, record))
             return &entry;
     return nullptr;
 }
@@ -270,24 +367,39 @@ const PendingWrites::Entry *PendingWrites::find(const WriteDecl &decl, const QSt
 
 std::optional<Pending> PendingWrites::pending(const WriteDecl &decl, const QString &record) const
 {
-    // Records are the organisation's: another organisation's unresolved write is not this one.
     if (const Entry *entry = find(decl, record, false))
-        return entry->pending;
+        return loaded(*entry);
     return std::nullopt;
+}
+
+namespace {
+bool sameBaseline(const outcome::Baseline &a, const outcome::Baseline &b)
+{
+    // Shared containers compare by their data first: a baseline handed back as it was read is the
+    // same without a walk over its records.
+    return a.read == b.read && a.ids == b.ids && a.contents == b.contents;
+}
+} // namespace
+
+qsizetype PendingWrites::drop(const std::function<bool(const Entry &)> &which)
+{
+    // Their baselines go with them, once the entries without them are written.
+    for (const Entry &entry : m_entries)
+        if (!entry.baselineFile.isEmpty() && which(entry))
+            m_orphans << entry.baselineFile;
+    return std::erase_if(m_entries, which);
 }
 
 void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pending &kept)
 {
     Pending pending = kept;
-    if (pending.state == Pending::State::Out && !pending.sentAt.isValid())
-        pending.sentAt = QDateTime::currentDateTime();
     // An unresolved write replaces what was known not done of it.
-    std::erase_if(m_entries, [&](const Entry &e) {
-        return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == scopeOf(decl) + QLatin1Char('/') + record;
-    });
+    drop([&](const Entry &e) { return e.lookFirst && owns(e, decl, record); });
     if (Entry *entry = find(decl, record, false)) {
         if (!pending.sentAt.isValid())
             pending.sentAt = entry->pending.sentAt;
+        if (!sameBaseline(loaded(*entry).baseline, pending.baseline))
+            entry->baselineDirty = true;
         entry->pending = std::move(pending);
         entry->kept.reset();
     } else {
@@ -295,7 +407,10 @@ void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pen
             pending.sentAt = QDateTime::currentDateTime();
         Entry added;
         added.declId = QString::fromLatin1(decl.id);
-        added.record = scopeOf(decl) + QLatin1Char('/') + record;
+        added.user = signedInUser();
+        added.scope = scopeOf(decl);
+        added.record = record;
+        added.baselineDirty = pending.baseline.read;
         added.pending = std::move(pending);
         m_entries.push_back(std::move(added));
     }
@@ -305,32 +420,35 @@ void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pen
 
 void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const QString &madeId)
 {
-    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     const auto before = m_entries.size();
-    std::erase_if(m_entries, [&](const Entry &e) { return e.declId == QLatin1String(decl.id) && e.record == key; });
+    drop([&](const Entry &e) { return !e.lookFirst && owns(e, decl, record); });
     // The record it made is this write's: no other unresolved write of the kind takes it.
+    bool others = false;
     if (!madeId.isEmpty())
         for (Entry &entry : m_entries)
-            if (entry.declId == QLatin1String(decl.id) && !entry.pending.excluded.contains(madeId)) {
+            if (ownsAny(entry, decl) && !entry.pending.excluded.contains(madeId)) {
                 entry.pending.excluded << madeId;
                 entry.kept.reset();
+                others = true;
             }
-    if (before == m_entries.size() && madeId.isEmpty())
+    if (before == m_entries.size() && !others)
         return;
     save();
     emit changed(QString::fromLatin1(decl.id), record);
 }
 
-void PendingWrites::keepLookFirst(const WriteDecl &decl, const QString &record, const Pending &pending)
+void PendingWrites::keepLookFirst(const WriteDecl &decl, const QString &record, const Pending &kept)
 {
-    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
-    std::erase_if(m_entries, [&](const Entry &e) { return e.declId == QLatin1String(decl.id) && e.record == key; });
+    drop([&](const Entry &e) { return owns(e, decl, record); });
     Entry entry;
     entry.declId = QString::fromLatin1(decl.id);
-    entry.record = key;
+    entry.user = signedInUser();
+    entry.scope = scopeOf(decl);
+    entry.record = record;
     entry.lookFirst = true;
-    entry.pending = pending;
+    entry.pending = kept;
     entry.pending.state = Pending::State::Unknown;
+    entry.baselineDirty = kept.baseline.read;
     m_entries.push_back(std::move(entry));
     save();
     emit changed(QString::fromLatin1(decl.id), record);
@@ -339,27 +457,54 @@ void PendingWrites::keepLookFirst(const WriteDecl &decl, const QString &record, 
 std::optional<Pending> PendingWrites::lookFirst(const WriteDecl &decl, const QString &record) const
 {
     if (const Entry *entry = find(decl, record, true))
-        return entry->pending;
+        return loaded(*entry);
     return std::nullopt;
 }
 
 void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
 {
-    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     const auto before = m_entries.size();
-    std::erase_if(m_entries, [&](const Entry &e) { return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == key; });
+    drop([&](const Entry &e) { return e.lookFirst && owns(e, decl, record); });
     if (before != m_entries.size())
         save();
 }
 
 std::optional<QString> PendingWrites::lookFirstLike(const WriteDecl &decl, const Json &sent, const outcome::Content &content) const
 {
-    const QString prefix = scopeOf(decl) + QLatin1Char('/');
     for (const Entry &entry : m_entries)
-        if (entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix)
-            && (entry.pending.sent == sent || outcome::sameSent(content, entry.pending.sent, sent)))
-            return entry.record.mid(prefix.size());
+        if (entry.lookFirst && ownsAny(entry, decl) && (entry.pending.sent == sent || outcome::sameSent(content, entry.pending.sent, sent)))
+            return entry.record;
     return std::nullopt;
+}
+
+std::optional<QString> PendingWrites::pendingLike(const WriteDecl &decl, const QString &record, const Json &sent,
+                                                  const outcome::Content &content) const
+{
+    // One out now is not left unresolved yet: its send is still to come back.
+    for (const Entry &entry : m_entries)
+        if (!entry.lookFirst && entry.record != record && entry.pending.state != Pending::State::Out && ownsAny(entry, decl)
+            && (entry.pending.sent == sent || outcome::sameSent(content, entry.pending.sent, sent)))
+            return entry.record;
+    return std::nullopt;
+}
+
+void PendingWrites::move(const WriteDecl &decl, const QString &from, const QString &to)
+{
+    if (from == to)
+        return;
+    drop([&](const Entry &e) { return owns(e, decl, to); });
+    bool moved = false;
+    for (Entry &entry : m_entries)
+        if (owns(entry, decl, from)) {
+            entry.record = to;
+            entry.kept.reset();
+            moved = true;
+        }
+    if (!moved)
+        return;
+    save();
+    emit changed(QString::fromLatin1(decl.id), from);
+    emit changed(QString::fromLatin1(decl.id), to);
 }
 
 void PendingWrites::markOut(const QString &key, bool out)
@@ -374,20 +519,17 @@ void PendingWrites::markOut(const QString &key, bool out)
 
 QStringList PendingWrites::records(const WriteDecl &decl) const
 {
-    const QString prefix = scopeOf(decl) + QLatin1Char('/');
     QStringList found;
     for (const Entry &entry : m_entries)
-        if (!entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix))
-            found << entry.record.mid(prefix.size());
+        if (!entry.lookFirst && ownsAny(entry, decl))
+            found << entry.record;
     return found;
 }
 
 bool PendingWrites::lookAlike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const
 {
-    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     for (const Entry &entry : m_entries)
-        if (!entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record != key
-            && outcome::sameSent(content, sent, entry.pending.sent))
+        if (!entry.lookFirst && entry.record != record && ownsAny(entry, decl) && outcome::sameSent(content, sent, entry.pending.sent))
             return true;
     return false;
 }
@@ -397,10 +539,12 @@ namespace detail {
 PendingStore &AnyWrite::storeRef() const { return store ? *store : PendingWrites::instance(); }
 
 namespace {
-enum class Decided { Found, Choose, NotFoundYet, Saved, NotSaved, Done, NotDone, Unknown };
+enum class Decided { Found, Choose, NotFoundYet, Saved, NotSaved, Done, NotDone, Unknown, Booked };
 
 struct Looked {
     Decided decided = Decided::Unknown;
+    bool secretsNeeded = false;  // what was kept lacks the secrets the look reads by
+    bool booked = false;         // the host answered 2xx: done by its word
     Json record = Json::object();
     std::vector<Json> candidates;
     std::vector<outcome::SetJudgement::Difference> differing;
@@ -458,22 +602,70 @@ bool allShown(const std::vector<Json> &offered, const std::vector<Json> &shown, 
     return true;
 }
 
+QString secretsGoneText()
+{
+    return QStringLiteral("For safety, passwords and other secrets are not kept when the program stops: type them again, "
+                          "then check or send it again.");
+}
+
+// What was sent, with the secrets a restart left out of it typed again (in `fresh`, the write as
+// the page makes it now); nothing when one is still missing.
+std::optional<Pending> withSecrets(Pending pending, const Json &fresh)
+{
+    if (!pending.secretsGone)
+        return pending;
+    for (const QString &name : pending.secrets) {
+        const std::string key = name.toStdString();
+        const Json &typed = json::at(fresh, key.c_str());
+        if (typed.is_null() || (typed.is_string() && typed.get<std::string>().empty()))
+            return std::nullopt;
+        pending.sent[key] = typed;
+    }
+    pending.secretsGone = false;
+    return pending;
+}
+
 // The look, the same for every write: reads, decides, and keeps or resolves the record's state.
 // `given` is what was sent when it is not the store's unresolved write (one found not done, looked
-// for before it is sent again).
-QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, PendingStore *store, std::optional<Pending> given = {})
+// for before it is sent again). `fresh` is the write as the page makes it now: secrets a restart
+// left out of what was kept are taken from it.
+QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, PendingStore *store, std::optional<Pending> given = {},
+                            Json fresh = Json::object())
 {
     Looked result;
     const bool kept = !given;
     std::optional<Pending> pending = kept ? store->pending(decl, record) : given;
     if (!pending)
         co_return result;
+    // The host said it was done: what the look cannot show done is not known yet, never not done.
+    const bool booked = pending->booked;
+    result.booked = booked;
+    auto stillBooked = [&](std::vector<outcome::SetJudgement::Difference> differing = {}) {
+        result.decided = Decided::Booked;
+        result.differing = std::move(differing);
+        if (pending->state != Pending::State::NotFoundYet)
+            pending->state = Pending::State::Unknown;
+        store->keep(decl, record, *pending);
+        return result;
+    };
     if (!decl.lookable) {
         if (kept) {
             pending->state = Pending::State::Unknown;
             store->keep(decl, record, *pending);
         }
         co_return result;
+    }
+    if (pending->secretsGone) {
+        if (std::optional<Pending> typed = withSecrets(*pending, fresh)) {
+            pending = std::move(typed);
+            if (kept)
+                store->keep(decl, record, *pending);
+        } else if (look.needsSecrets) {
+            // Looked for by what was kept only: it is not known until they are typed again.
+            result.decided = booked ? Decided::Booked : Decided::Unknown;
+            result.secretsNeeded = true;
+            co_return result;
+        }
     }
     // What the host lists of it: the body, and what the body names by an id the host lists otherwise.
     Json sent = pending->sent;
@@ -504,11 +696,11 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
                 store->keep(decl, record, *pending);
                 co_return result;
             case outcome::CreateDecision::NotFoundYet:
-                result.decided = Decided::NotFoundYet;
+                result.decided = booked ? Decided::Booked : Decided::NotFoundYet;
                 pending->state = Pending::State::NotFoundYet;
                 pending->foundNothing = true;
                 pending->candidates.clear();
-                if (kept)
+                if (kept || booked)
                     store->keep(decl, record, *pending);
                 co_return result;
             }
@@ -524,6 +716,8 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
                 store->resolve(decl, record);
                 co_return result;
             }
+            if (booked)
+                co_return stillBooked(judged.differing);
             if (judged.result == outcome::SetJudgement::NotSaved) {
                 result.decided = Decided::NotSaved;
                 store->resolve(decl, record);
@@ -539,6 +733,8 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
         }
         case outcome::Kind::Transition: {
             const bool done = co_await look.done(sent);
+            if (!done && booked)
+                co_return stillBooked();
             result.decided = done ? Decided::Done : Decided::NotDone;
             store->resolve(decl, record);
             if (!done)
@@ -554,7 +750,7 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
         pending = store->pending(decl, record).value_or(*pending);
     pending->state = Pending::State::Unknown;
     store->keep(decl, record, *pending);
-    result.decided = Decided::Unknown;
+    result.decided = booked ? Decided::Booked : Decided::Unknown;
     co_return result;
 }
 
@@ -590,8 +786,31 @@ AnyOutcome told(const Looked &look)
         outcome.told = Told::Unknown;
         outcome.differing = look.differing;
         break;
+    case Decided::Booked:
+        outcome.told = Told::Booked;
+        outcome.differing = look.differing;
+        break;
     }
+    outcome.booked = look.booked;
+    outcome.secretsNeeded = look.secretsNeeded;
     return outcome;
+}
+
+// The names of the leaves a write sends that hold a secret, as its declaration leaves them out.
+QStringList secretNames(const outcome::Content &content)
+{
+    QStringList names;
+    auto add = [&names](const std::vector<std::pair<std::string, std::string>> &leaves) {
+        for (const auto &[leaf, reason] : leaves)
+            if (reason == outcome::reason::secret) {
+                const QString name = QString::fromStdString(leaf.substr(leaf.rfind('/') + 1));
+                if (!name.isEmpty() && !names.contains(name))
+                    names << name;
+            }
+    };
+    add(content.leftOut);
+    add(content.unshown);
+    return names;
 }
 
 QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, bool hadPrevious)
@@ -604,6 +823,7 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
     pending.before = write.before;
     pending.context = write.context.empty() ? previous.context : write.context;
     pending.excluded = previous.excluded;
+    pending.secrets = secretNames(write.look.content);
     // A create's baseline is read just before each send: a read made earlier (when the page
     // opened, when the till took the session up) would count a colleague's record made since as ours.
     if (decl.kind == outcome::Kind::Create && decl.lookable)
@@ -646,10 +866,96 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
         }
         std::rethrow_exception(failure);
     }
+    // A whole 2xx is the host's word that it was done, whatever its body: the look only names what
+    // it made.
+    const int status = key.answeredStatus();
+    pending.booked = status >= 200 && status < 300 && !isNoAnswer(failure);
     pending.state = Pending::State::Unknown;
     store.keep(decl, write.record, pending);
     const Looked look = co_await lookFor(decl, write.record, write.look, &store);
     co_return told(look);
+}
+
+// A press of the write when nothing of it is unresolved: one known not done is looked for first,
+// for the host may have done it late; then it goes.
+QCoro::Task<AnyOutcome> sendLookingFirst(AnyWrite write)
+{
+    PendingStore &store = write.storeRef();
+    const WriteDecl &decl = *write.decl;
+    // A create refused or found not done under another record (its form's draft) whose content
+    // this one sends again: it is that create made again, looked for first under its record.
+    if (decl.kind == outcome::Kind::Create && !store.lookFirst(decl, write.record))
+        if (const std::optional<QString> other = store.lookFirstLike(decl, write.body, write.look.content)) {
+            const std::optional<Pending> earlier = store.lookFirst(decl, *other);
+            store.clearLookFirst(decl, *other);
+            if (earlier && decl.lookable)
+                store.keepLookFirst(decl, write.record, *earlier);
+        }
+    // Found not done after no answer: the host may have done it since. Looked for first when
+    // the same is sent again; a different body (a save with more changed) simply goes.
+    if (const std::optional<Pending> notDone = store.lookFirst(decl, write.record)) {
+        store.clearLookFirst(decl, write.record);
+        if (decl.lookable && (notDone->sent == write.body || outcome::sameSent(write.look.content, notDone->sent, write.body))) {
+            const Looked look = co_await lookFor(decl, write.record, write.look, &store, notDone, write.body);
+            if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found) {
+                AnyOutcome outcome = told(look);
+                outcome.afterAll = true;
+                co_return outcome;
+            }
+            if (look.decided == Decided::Unknown || look.decided == Decided::Choose) {
+                // What it read decides nothing: kept unresolved, for the user.
+                if (!store.pending(decl, write.record)) {
+                    Pending kept = *notDone;
+                    kept.state = Pending::State::Unknown;
+                    store.keep(decl, write.record, kept);
+                }
+                co_return told(look);
+            }
+            // The look found it not done again; a look-first was kept by it: this send replaces it.
+            store.clearLookFirst(decl, write.record);
+        }
+    }
+    co_return co_await sendNew(newWriteKey(), std::move(write), Pending(), false);
+}
+
+// "Send again" of an unresolved write (or the same write pressed again from another form): it goes
+// as it went, after one look that may find it done.
+QCoro::Task<AnyOutcome> sendAgainAfterLook(AnyWrite write, Pending before, bool sendOnUnknown)
+{
+    PendingStore &store = write.storeRef();
+    const WriteDecl &decl = *write.decl;
+    // The user's word: it goes, after one look that may find it done. A look that decides
+    // nothing (it could not be made, it reads neither as sent nor as before) never swallows
+    // the press, nor do records the user was shown and sends again over: those are not this
+    // write's. Records the user has not seen yet are shown first: one may be it.
+    if (decl.lookable) {
+        const Looked look = co_await lookFor(decl, write.record, write.look, &store, {}, write.body);
+        if (look.decided == Decided::Found || look.decided == Decided::Saved || look.decided == Decided::Done
+            || look.decided == Decided::Booked || look.secretsNeeded)
+            co_return told(look);
+        if (look.decided == Decided::Choose && !look.candidates.empty()) {
+            if (!sendOnUnknown || !allShown(look.candidates, before.candidates, write.look.idOf))
+                co_return told(look);
+            detail::noneOfThese(write, look.candidates);
+        }
+        if (look.decided == Decided::Unknown && !sendOnUnknown)
+            co_return told(look);
+        store.clearLookFirst(decl, write.record);
+    }
+    // It goes again as it went the first time (with the secrets typed again, when a restart left
+    // them out of what was kept).
+    const std::optional<Pending> now = store.pending(decl, write.record);
+    Pending previous = now.value_or(before);
+    if (previous.secretsGone) {
+        std::optional<Pending> typed = withSecrets(previous, write.body);
+        if (!typed)
+            throw AppError(secretsGoneText());
+        previous = std::move(*typed);
+    }
+    write.body = previous.sent;
+    if (previous.before)
+        write.before = previous.before;
+    co_return co_await sendNew(newWriteKey(), std::move(write), std::move(previous), now.has_value());
 }
 } // namespace
 
@@ -662,6 +968,8 @@ std::function<void(const AnyWrite &)> &observer()
 } // namespace
 
 void observeForTests(std::function<void(const AnyWrite &)> seen) { observer() = std::move(seen); }
+
+WriteKey newWriteKey() { return WriteRoutine::key(); }
 
 // While a send of a write is out, it is marked so: a second send of the same write for the same
 // record (a setting changed again while the first save is out) waits until the first came back.
@@ -681,12 +989,12 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
     const WriteDecl &decl = *write.decl;
     // A change made while the record's earlier send is out waits for that send's outcome, then goes
     // (or is looked for, when that outcome is not known): it is never dropped, nor told by the other's.
-    const QString outKey = QString::fromLatin1(decl.id) + u'|' + scopeOf(decl) + u'/' + write.record;
+    const QString outKey = QString::fromLatin1(decl.id) + u'|' + signedInUser() + u'@' + scopeOf(decl) + u'/' + write.record;
     if (step != Step::Check)
         while (PendingWrites::instance().isOut(outKey))
             co_await qCoro(&PendingWrites::instance(), &PendingWrites::sendEnded);
     const std::optional<OutMark> out = step == Step::Check ? std::nullopt : std::make_optional<OutMark>(outKey);
-    const std::optional<Pending> before = store.pending(decl, write.record);
+    std::optional<Pending> before = store.pending(decl, write.record);
     switch (step) {
     case Step::Check: {
         if (!before) {
@@ -694,11 +1002,20 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
             settled.told = Told::Settled;
             co_return settled;
         }
-        co_return told(co_await lookFor(decl, write.record, write.look, &store));
+        co_return told(co_await lookFor(decl, write.record, write.look, &store, {}, write.body));
     }
     case Step::Send: {
+        // The same create sent again from another form (a second new form, the same content typed
+        // again) is the write left unresolved there: this form takes it up, and it is looked for
+        // before it goes.
+        if (!before && decl.kind == outcome::Kind::Create)
+            if (const std::optional<QString> other = store.pendingLike(decl, write.record, write.body, write.look.content)) {
+                store.move(decl, *other, write.record);
+                if (const std::optional<Pending> taken = store.pending(decl, write.record))
+                    co_return co_await sendAgainAfterLook(std::move(write), *taken, false);
+            }
         if (before) {
-            const Looked look = co_await lookFor(decl, write.record, write.look, &store);
+            const Looked look = co_await lookFor(decl, write.record, write.look, &store, {}, write.body);
             // A save of other content than the unresolved one (more changed since) goes once the
             // earlier one is looked for, whatever that look tells: it sets every field it sends, so
             // it replaces the earlier save, and it is never told by the earlier one's outcome.
@@ -708,68 +1025,24 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
                 co_return told(look);
             store.clearLookFirst(decl, write.record);
             store.resolve(decl, write.record);
-            co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
+            co_return co_await sendNew(newWriteKey(), std::move(write), Pending(), false);
         }
-        // A create refused or found not done under another record (its form's draft) whose content
-        // this one sends again: it is that create made again, looked for first under its record.
-        if (decl.kind == outcome::Kind::Create && !store.lookFirst(decl, write.record))
-            if (const std::optional<QString> other = store.lookFirstLike(decl, write.body, write.look.content)) {
-                const std::optional<Pending> earlier = store.lookFirst(decl, *other);
-                store.clearLookFirst(decl, *other);
-                if (earlier && decl.lookable)
-                    store.keepLookFirst(decl, write.record, *earlier);
-            }
-        // Found not done after no answer: the host may have done it since. Looked for first when
-        // the same is sent again; a different body (a save with more changed) simply goes.
-        if (const std::optional<Pending> notDone = store.lookFirst(decl, write.record)) {
-            store.clearLookFirst(decl, write.record);
-            if (decl.lookable && (notDone->sent == write.body || outcome::sameSent(write.look.content, notDone->sent, write.body))) {
-                const Looked look = co_await lookFor(decl, write.record, write.look, &store, notDone);
-                if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found) {
-                    AnyOutcome outcome = told(look);
-                    outcome.afterAll = true;
-                    co_return outcome;
-                }
-                if (look.decided == Decided::Unknown || look.decided == Decided::Choose) {
-                    // What it read decides nothing: kept unresolved, for the user.
-                    if (!store.pending(decl, write.record)) {
-                        Pending kept = *notDone;
-                        kept.state = Pending::State::Unknown;
-                        store.keep(decl, write.record, kept);
-                    }
-                    co_return told(look);
-                }
-                // The look found it not done again; a look-first was kept by it: this send replaces it.
-                store.clearLookFirst(decl, write.record);
-            }
-        }
-        co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
+        co_return co_await sendLookingFirst(std::move(write));
     }
     case Step::SendAgain: {
-        if (!before)
-            co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
-        // The user's word: it goes, after one look that may find it done. A look that decides
-        // nothing (it could not be made, it reads neither as sent nor as before) never swallows
-        // the press, nor do records the user was shown and sends again over: those are not this
-        // write's. Records the user has not seen yet are shown first: one may be it.
-        if (decl.lookable) {
-            const Looked look = co_await lookFor(decl, write.record, write.look, &store);
-            if (look.decided == Decided::Found || look.decided == Decided::Saved || look.decided == Decided::Done)
-                co_return told(look);
-            if (look.decided == Decided::Choose && !look.candidates.empty()) {
-                if (!allShown(look.candidates, before->candidates, write.look.idOf))
-                    co_return told(look);
-                detail::noneOfThese(write, look.candidates);
-            }
-            store.clearLookFirst(decl, write.record);
+        if (!before) {
+            // Settled meanwhile, here or on another page: nothing goes. One said not done is
+            // looked for first, as any press of it.
+            if (store.lookFirst(decl, write.record))
+                co_return co_await sendLookingFirst(std::move(write));
+            AnyOutcome settled;
+            settled.told = Told::Settled;
+            co_return settled;
         }
-        // It goes again as it went the first time.
-        const std::optional<Pending> now = store.pending(decl, write.record);
-        Pending previous = now.value_or(*before);
-        write.body = previous.sent;
-        if (previous.before)
-            write.before = previous.before;
-        co_return co_await sendNew(WriteRoutine::key(), std::move(write), std::move(previous), now.has_value());
+        // The host said it was done: only looked for.
+        if (before->booked)
+            co_return told(co_await lookFor(decl, write.record, write.look, &store, {}, write.body));
+        co_return co_await sendAgainAfterLook(std::move(write), *before, true);
     }
     }
     co_return AnyOutcome();
@@ -777,8 +1050,13 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
 
 AnyOutcome choose(const AnyWrite &write, const Json &record)
 {
-    write.storeRef().resolve(*write.decl, write.record, write.look.idOf(record));
     AnyOutcome outcome;
+    // Settled meanwhile, here or on another page: the choice is no longer asked.
+    if (!write.storeRef().pending(*write.decl, write.record)) {
+        outcome.told = Told::Settled;
+        return outcome;
+    }
+    write.storeRef().resolve(*write.decl, write.record, write.look.idOf(record));
     outcome.told = Told::Found;
     outcome.record = record;
     return outcome;
@@ -786,8 +1064,23 @@ AnyOutcome choose(const AnyWrite &write, const Json &record)
 
 AnyOutcome notDone(const AnyWrite &write)
 {
-    write.storeRef().resolve(*write.decl, write.record);
     AnyOutcome outcome;
+    PendingStore &store = write.storeRef();
+    const std::optional<Pending> pending = store.pending(*write.decl, write.record);
+    if (!pending) {
+        outcome.told = Told::Settled;
+        return outcome;
+    }
+    // The host said it was done: not the user's to undo.
+    if (pending->booked) {
+        outcome.told = Told::Booked;
+        outcome.booked = true;
+        return outcome;
+    }
+    store.resolve(*write.decl, write.record);
+    // The host may do it late: the next press of the same write looks first.
+    if (write.decl->lookable)
+        store.keepLookFirst(*write.decl, write.record, *pending);
     outcome.told = Told::NotDone;
     return outcome;
 }
@@ -797,8 +1090,10 @@ AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidate
     AnyOutcome outcome;
     outcome.told = Told::NotFoundYet;
     std::optional<Pending> pending = write.storeRef().pending(*write.decl, write.record);
-    if (!pending)
+    if (!pending) {
+        outcome.told = Told::Settled;
         return outcome;
+    }
     for (const Json &candidate : candidates) {
         const QString id = write.look.idOf(candidate);
         if (!id.isEmpty())
@@ -809,6 +1104,10 @@ AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidate
     pending->candidates.clear();
     pending->state = Pending::State::NotFoundYet;
     write.storeRef().keep(*write.decl, write.record, *pending);
+    if (pending->booked) {
+        outcome.told = Told::Booked;
+        outcome.booked = true;
+    }
     return outcome;
 }
 
@@ -829,6 +1128,8 @@ QString WriteRoutine::text(Told told, bool afterAll)
         return outcome::notDoneText();
     case Told::Unknown:
         return outcome::lookFailedText();
+    case Told::Booked:
+        return outcome::bookedText();
     case Told::Saved:
         return QStringLiteral("The connection dropped, but the changes were saved.");
     case Told::Found:
@@ -840,5 +1141,7 @@ QString WriteRoutine::text(Told told, bool afterAll)
     }
     return QString();
 }
+
+QString WriteRoutine::secretsGoneText() { return detail::secretsGoneText(); }
 
 } // namespace api

@@ -84,6 +84,9 @@ struct Look {
     std::function<QString(const Json &record)> describe;
     // How a record the write made is named when it is told found: its number.
     std::function<QString(const Json &record)> name;
+    // The look reads by a secret sent (it signs in with the password sent): kept without it across
+    // a restart, it is not made until the secret is typed again.
+    bool needsSecrets = false;
 };
 
 // The record a new record's write is kept under until the host names it: "draft:" and the draft
@@ -119,6 +122,15 @@ struct Pending {
     // What the page that sent it needs to show it again once it is left (a new document's
     // customer); never sent.
     Json context = Json::object();
+    // The host answered 2xx, its word that it was done, but not with the record the write reads:
+    // only a look can name what it made. Never sent again, never said not done.
+    bool booked = false;
+    // The names of the leaves of what was sent that hold a secret (a password, a token, a PIN):
+    // kept in memory only, never written to disk with the rest.
+    QStringList secrets;
+    // Read back from disk, where its secrets were not kept: they must be typed again before it
+    // can be looked for by them or sent again.
+    bool secretsGone = false;
 
     Json toJson() const;
     static std::optional<Pending> fromJson(const Json &value);
@@ -145,11 +157,20 @@ public:
     // A create found not done (or refused) under another record that sent the same content (a new
     // form's draft of the same record made again): the record it is kept under, if any.
     virtual std::optional<QString> lookFirstLike(const WriteDecl &, const Json &, const outcome::Content &) const { return std::nullopt; }
+    // An unresolved create of the same content kept under another record (the same write sent
+    // from a second form): the record it is kept under, if any.
+    virtual std::optional<QString> pendingLike(const WriteDecl &, const QString &, const Json &, const outcome::Content &) const { return std::nullopt; }
+    // Moves what is kept of a write from one record to another (a second form takes up the
+    // write of the same content a first one left unresolved).
+    virtual void move(const WriteDecl &, const QString &, const QString &) {}
 };
 
 // The program's unresolved writes, kept across restarts in a file of their own beside the
 // preferences ("unresolved_writes.json", the user's alone), each create's baseline in a file of
-// its own written once per send ("write_baselines/").
+// its own written once per send ("write_baselines/"). Each belongs to the user who sent it and the
+// organisation it was sent in (a new organisation's creation to the user alone): another user
+// signed in on the same computer never sees it, and it is there again when its user signs in.
+// Secrets in what was sent are never written to the files.
 class PendingWrites : public QObject, public PendingStore {
     Q_OBJECT
 public:
@@ -163,18 +184,25 @@ public:
     std::optional<Pending> lookFirst(const WriteDecl &decl, const QString &record) const override;
     void clearLookFirst(const WriteDecl &decl, const QString &record) override;
     std::optional<QString> lookFirstLike(const WriteDecl &decl, const Json &sent, const outcome::Content &content) const override;
+    std::optional<QString> pendingLike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const override;
+    void move(const WriteDecl &decl, const QString &from, const QString &to) override;
 
-    bool isUnresolved(const WriteDecl &decl, const QString &record) const { return pending(decl, record).has_value(); }
-    // The records of this organisation with an unresolved write of the declaration (a list page
-    // shows one whose record it no longer lists).
+    bool isUnresolved(const WriteDecl &decl, const QString &record) const { return find(decl, record, false) != nullptr; }
+    // The records of this user and organisation with an unresolved write of the declaration (a
+    // list page shows one whose record it no longer lists).
     QStringList records(const WriteDecl &decl) const;
     // Forgets every unresolved write and reads them again from their files (a new run of the
-    // program; tests).
+    // program; tests). A file that cannot be read is set aside beside it, never written over.
     void reload();
     // Forgets every unresolved write, its files too (tests: an earlier test's are not this one's).
     void forgetAll();
     // Where the files are kept (tests: a folder of their own, so that two runs never meet).
     static void useFolder(const QString &folder);
+    // The file of unresolved writes found damaged at the last reload, as it was set aside ("" when
+    // none was): the start of the program tells the user.
+    QString setAside() const { return m_setAside; }
+    // Why the unresolved writes could not be written at the last keep ("" when they were).
+    QString keepFailure() const { return m_keepFailure; }
 
     // A send of this declaration for the record is out from this program now.
     bool isOut(const QString &key) const { return m_out.contains(key); }
@@ -184,29 +212,43 @@ signals:
     void changed(const QString &declId, const QString &record);
     // A send that was out came back (answered, looked for, or failed): `key` is "<decl>|<org>/<record>".
     void sendEnded(const QString &key);
+    // The unresolved writes could not be written to their file: `why` says what failed.
+    void keepFailed(const QString &why);
 
 private:
     PendingWrites();
     struct Entry {
         QString declId;
+        QString user;    // who sent it
+        QString scope;   // the organisation it was sent in; "*" for a write of the user alone
         QString record;
         bool lookFirst = false;  // found not done: only looked for before the next send
         Pending pending;
         // What the entry is kept as (its baseline apart), made once per change of it.
         std::shared_ptr<const Json> kept;
-        // The file its baseline is kept in, and what that baseline was when it was written: a
-        // baseline is written when it changes (a send), not at every change of its write.
+        // The file its baseline is kept in: written when the baseline changes (a send), not at
+        // every change of its write; read only when the write is looked for.
         QString baselineFile;
-        quint64 baselineWritten = 0;
+        bool baselineDirty = false;
+        bool baselineLoaded = true;
     };
     // An entry as the file keeps it (its baseline apart); nothing for one of an unknown write.
-    static std::optional<Entry> readEntry(const Json &entry);
+    static std::optional<Entry> readEntry(const Json &entry, const QString &userBefore);
+    bool owns(const Entry &entry, const WriteDecl &decl, const QString &record) const;
+    bool ownsAny(const Entry &entry, const WriteDecl &decl) const;
     Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst);
     const Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst) const;
+    // The entry's pending write, its baseline read from its file first when it was left there.
+    const Pending &loaded(const Entry &entry) const;
     void save();
     void readLegacy();
+    // Removes the entries `which` holds; their baselines go at the next write.
+    qsizetype drop(const std::function<bool(const Entry &)> &which);
     std::vector<Entry> m_entries;
+    QStringList m_orphans;
     QSet<QString> m_out;
+    QString m_setAside;
+    QString m_keepFailure;
 };
 
 // What became of a write.
@@ -220,6 +262,9 @@ enum class Told {
     Done,         // no answer; the state shows it done
     NotDone,      // no answer; the state shows it not done: it can be done again
     Unknown,      // no answer, and the look could not be made, what it read decides nothing, or no read shows it
+    // The host answered 2xx, its word that it was done, but not with what the write reads, and the
+    // look has not named the record yet: only looked for again, never sent again.
+    Booked,
     Settled,      // nothing was unresolved for the record: nothing was sent or looked for
 };
 
@@ -233,12 +278,18 @@ struct Outcome {
     std::vector<outcome::SetJudgement::Difference> differing;
     // Done, though it was told not done (refused, or found not done) before this press looked.
     bool afterAll = false;
+    // Choose: the host answered 2xx (its word that it was done); the records are offered to learn
+    // which is it, and it is never sent again.
+    bool booked = false;
+    // Unknown: kept without its secrets across a restart, it is looked for (or sent again) only
+    // once they are typed again.
+    bool secretsNeeded = false;
     // The write is known done: the page goes on as with an answer.
     bool done() const { return told == Told::Answered || told == Told::Found || told == Told::Saved || told == Told::Done; }
     // The write is known not done (or may be sent again at the user's word).
     bool notDone() const { return told == Told::NotSaved || told == Told::NotDone; }
     // It stays unresolved: the action is withheld.
-    bool unresolved() const { return told == Told::Choose || told == Told::NotFoundYet || told == Told::Unknown; }
+    bool unresolved() const { return told == Told::Choose || told == Told::NotFoundYet || told == Told::Unknown || told == Told::Booked; }
 };
 
 namespace detail {
@@ -260,6 +311,8 @@ struct AnyWrite {
 struct AnyOutcome {
     Told told = Told::Answered;
     bool afterAll = false;  // done, found by the look a press makes first after it was told not done
+    bool booked = false;    // the host answered 2xx without what the write reads
+    bool secretsNeeded = false;  // kept without its secrets: they must be typed again
     std::shared_ptr<void> answer;  // Answered
     Json record = Json::object();
     std::vector<Json> candidates;
@@ -268,6 +321,8 @@ struct AnyOutcome {
 
 enum class Step { Send, Check, SendAgain };
 QCoro::Task<AnyOutcome> run(AnyWrite write, Step step);
+// The key a write goes out with: made by the routine alone.
+WriteKey newWriteKey();
 // Tests see each write as the routine takes it (its declaration, look and body), to make the cases
 // of the table of writes from what a page really sent.
 void observeForTests(std::function<void(const AnyWrite &)> observer);
@@ -362,6 +417,8 @@ public:
         Outcome<T> outcome;
         outcome.told = any.told;
         outcome.afterAll = any.afterAll;
+        outcome.booked = any.booked || any.told == Told::Booked;
+        outcome.secretsNeeded = any.secretsNeeded;
         outcome.candidates = std::move(any.candidates);
         outcome.differing = std::move(any.differing);
         if (any.told == Told::Answered && any.answer)
@@ -402,16 +459,20 @@ public:
     }
 
     // The user said the write was not done (an import whose file they no longer have, which no
-    // look could settle): it is no longer unresolved, and the action may be taken again.
+    // look could settle): it is no longer unresolved, and the action may be taken again; the host
+    // may do it late, so the next press of the same write looks first. A write the host answered
+    // 2xx (Booked) is not the user's to undo: it stays as it was.
     template <typename T>
     static Outcome<T> notDone(const Write<T> &write) { return write.outcomeOf(detail::notDone(write.any())); }
 
     // The text the user reads of an outcome after no answer ("" for Answered and Settled);
     // `afterAll`: done, though told not done before.
     static QString text(Told told, bool afterAll = false);
+    // What the user reads when a write kept across a restart lacks the secrets it needs.
+    static QString secretsGoneText();
 
 private:
-    friend QCoro::Task<detail::AnyOutcome> detail::run(detail::AnyWrite, detail::Step);
+    friend WriteKey detail::newWriteKey();
     static WriteKey key() { return WriteKey(); }
     template <typename T>
     static QCoro::Task<Outcome<T>> run(Write<T> write, detail::Step step)

@@ -8,19 +8,21 @@
 
 namespace privatefiles {
 
-bool write(const QString &path, const QByteArray &text, const char *what)
+bool write(const QString &path, const QByteArray &text, const char *what, QString *why)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    const auto failed = [&] {
         qDebug().noquote() << "Error writing" << what << ":" << file.errorString();
+        if (why)
+            *why = file.errorString();
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed();
     file.write(text);
-    if (!file.commit()) {
-        qDebug().noquote() << "Error writing" << what << ":" << file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return failed();
     return true;
 }
 

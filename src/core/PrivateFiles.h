@@ -9,8 +9,9 @@
 namespace privatefiles {
 
 // Writes the file whole (through a temporary one) with rights for the user alone; a file written
-// earlier with wider rights is narrowed. False, with a line in the log naming `what`, on failure.
-bool write(const QString &path, const QByteArray &text, const char *what);
+// earlier with wider rights is narrowed. False, with a line in the log naming `what`, on failure;
+// `why`, when given, is then set to what failed.
+bool write(const QString &path, const QByteArray &text, const char *what, QString *why = nullptr);
 // The file's bytes; nothing when it cannot be read.
 std::optional<QByteArray> read(const QString &path);
 

@@ -822,4 +822,10 @@ QString differsText()
                           "before: it may have been saved in part, or changed by someone else. Check again, or send it again.");
 }
 
+QString bookedText()
+{
+    return QStringLiteral("The server said it was done, but its answer did not say what it made. Check again to see it; "
+                          "it is not sent again.");
+}
+
 } // namespace outcome

@@ -251,5 +251,6 @@ QString lookFailedText();    // the look could not be made: nothing is known yet
 QString notSavedText();      // a set the record does not hold
 QString notDoneText();       // a transition the state does not show
 QString differsText();       // a set whose record reads neither as sent nor as before
+QString bookedText();        // answered 2xx without what the write reads, and not found yet
 
 } // namespace outcome

@@ -359,8 +359,9 @@ private slots:
         answerCreate(ScriptedReply::json(200, js("{'data': {'transaction': {'id': 55, 'amount': -12.5}}}")));
         QCOMPARE(testkit::sent(acc::createTransactionWrite(Id(), {})), js("{'id': 55, 'amount': -12.5}"));
         answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
-        // An answer without the transaction says nothing of it: looked for.
-        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("not found yet"));
+        // An answer without the transaction says nothing of it: looked for; the host's 200 is its
+        // word that it was made, so it is never sent again.
+        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("booked"));
         api::PendingWrites::instance().resolve(api::declared::createTransaction, QString());
         answerCreate(ScriptedReply::json(400, js("{}")));
         QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));

@@ -177,8 +177,9 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("refused without message") << ScriptedReply::json(400, Json::object()) << "Exception: Failed to save product";
         QTest::newRow("refused with message") << ScriptedReply::json(400, Json{{"message", "SKU taken"}}) << "Exception: SKU taken";
-        QTest::newRow("answered {}") << ScriptedReply::json(200, Json::object()) << "unknown";
-        QTest::newRow("answered a message only") << ScriptedReply::json(200, Json{{"message", "ok"}}) << "unknown";
+        // The host's 200 is its word that it saved: only what it holds is not known yet.
+        QTest::newRow("answered {}") << ScriptedReply::json(200, Json::object()) << "booked";
+        QTest::newRow("answered a message only") << ScriptedReply::json(200, Json{{"message", "ok"}}) << "booked";
     }
     void saveRefusalsAndAnswersWithoutTheProduct()
     {

@@ -97,9 +97,10 @@ private slots:
         QTest::newRow("without message") << ScriptedReply::json(500, Json::object())
                                          << "Exception: Failed to add line item" << "Exception: Failed to update line item"
                                          << "Exception: Failed to remove line item";
-        // An answer without the line says nothing of it: the document's lines are read again.
+        // An answer without the line says nothing of it: the document's lines are read again. The
+        // host's 200 is its word that the line was added: it is never sent again.
         QTest::newRow("no items map") << ScriptedReply::json(200, js("{'items':[]}"))
-                                      << "Exception: the write is unresolved: unknown" << "no failure" << "no failure";
+                                      << "Exception: the write is unresolved: booked" << "no failure" << "no failure";
     }
     void lineRefusals()
     {

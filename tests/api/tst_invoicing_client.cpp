@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("500 without message") << ScriptedReply::json(500, Json::object()) << "Exception: Failed to save invoice";
         // Answers that say nothing of the save: it is looked for among the invoices.
         QTest::newRow("no invoice") << ScriptedReply::json(200, js("{'message':'saved'}"))
-                                    << "Exception: the write is unresolved: unknown";
+                                    << "Exception: the write is unresolved: booked";
         QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: the write is unresolved: unknown";
     }
     void saveFailures()

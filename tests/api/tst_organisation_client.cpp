@@ -109,7 +109,9 @@ private slots:
         // A refusal is the host's word that the step was not saved, in its own words.
         QTest::newRow("400") << ScriptedReply::json(400, js("{'message':'Bad phone'}")) << -1 << "Exception: Bad phone";
         // Answers the step cannot read say nothing of it: the organisation is read again.
-        QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << -1 << "Exception: the write is unresolved: unknown";
+        // The host's 200 is its word that it was done, whatever else it says: only looked for. A
+        // reply that is not the host's JSON object is nobody's word.
+        QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << -1 << "Exception: the write is unresolved: booked";
         QTest::newRow("not an object") << ScriptedReply::json(200, js("[1]")) << -1 << "Exception: the write is unresolved: unknown";
     }
     void stepRepliesAndRefusalsCarryTheHostsMessage()

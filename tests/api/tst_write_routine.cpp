@@ -284,17 +284,43 @@ private slots:
         QCOMPARE(int(run(api::WriteRoutine::check(create(ticket()))).told), int(Told::Settled));
     }
 
-    // Two unresolved writes of the same content: a record found may be either's.
-    void lookAlikeWritesAreTheUsersToTell()
+    // The same content sent again from another form is the first form's write: taken up there and
+    // looked for before it goes. One sent while the first is still out stands beside it: a record
+    // found may be either's.
+    void aWriteOfTheSameContentIsTheSameWrite()
     {
-        m_book->setWrite(FakeRecordBook::Write::LoseWrite);
+        m_book->setWrite(FakeRecordBook::Write::BookLate);
         QCOMPARE(int(run(api::WriteRoutine::send(create(ticket(), QStringLiteral("a")))).told), int(Told::NotFoundYet));
-        m_book->setWrite(FakeRecordBook::Write::LoseAnswer);
+        // Booked late: the second form's press finds it; nothing goes, and the first's is taken up.
+        m_book->bookLate();
         const api::Outcome<QString> b = run(api::WriteRoutine::send(create(ticket(), QStringLiteral("b"))));
         QCOMPARE(int(b.told), int(Told::Choose));
-        // Chosen by b, it is never a's.
-        api::WriteRoutine::choose(create(ticket(), QStringLiteral("b")), b.candidates.front());
-        QCOMPARE(int(run(api::WriteRoutine::check(create(ticket(), QStringLiteral("a")))).told), int(Told::NotFoundYet));
+        QCOMPARE(m_host.requests(kCreate).size(), 1);
+        QCOMPARE(int(api::WriteRoutine::choose(create(ticket(), QStringLiteral("b")), b.candidates.front()).told), int(Told::Found));
+        QCOMPARE(int(run(api::WriteRoutine::check(create(ticket(), QStringLiteral("a")))).told), int(Told::Settled));
+
+        // Never booked: the second form's press looks, then sends once.
+        m_book->setWrite(FakeRecordBook::Write::LoseWrite);
+        QCOMPARE(int(run(api::WriteRoutine::send(create(ticket(), QStringLiteral("c")))).told), int(Told::NotFoundYet));
+        m_book->setWrite(FakeRecordBook::Write::Answer);
+        QCOMPARE(int(run(api::WriteRoutine::send(create(ticket(), QStringLiteral("d")))).told), int(Told::Answered));
+        QCOMPARE(m_host.requests(kCreate).size(), 3);
+        QCOMPARE(int(run(api::WriteRoutine::check(create(ticket(), QStringLiteral("c")))).told), int(Told::Settled));
+
+        // Beside one still out: a record found may be the other's.
+        api::Pending out;
+        out.sent = ticket();
+        api::PendingWrites::instance().keep(api::declared::createTicket, api::draftKey(QStringLiteral("e")), out);
+        m_book->setWrite(FakeRecordBook::Write::LoseAnswer);
+        const api::Outcome<QString> f = run(api::WriteRoutine::send(create(ticket(), QStringLiteral("f"))));
+        QCOMPARE(int(f.told), int(Told::Choose));
+        // Chosen by f, it is never e's (kept without a baseline: what is listed is e's to choose among).
+        const QString made = idOf(f.candidates.front());
+        api::WriteRoutine::choose(create(ticket(), QStringLiteral("f")), f.candidates.front());
+        QVERIFY(api::PendingWrites::instance().isUnresolved(api::declared::createTicket, api::draftKey(QStringLiteral("e"))));
+        const api::Outcome<QString> e = run(api::WriteRoutine::check(create(ticket(), api::draftKey(QStringLiteral("e")))));
+        QCOMPARE(int(e.told), int(Told::Choose));
+        QVERIFY(std::none_of(e.candidates.begin(), e.candidates.end(), [&](const Json &r) { return idOf(r) == made; }));
     }
 
     // Only the host's own refusal is "not done": a 4xx whatever its body, a 5xx with its JSON.

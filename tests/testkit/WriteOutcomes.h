@@ -1,7 +1,7 @@
 #pragma once
 // What a write sent through the write routine came to, as a word a test compares: "answered",
 // "found", "choose", "not found yet", "saved", "not saved", "done", "not done", "unknown",
-// "settled", or the text of the failure it raised (a refusal, a failure before it went out).
+// "booked" (answered 2xx without what the write reads, not found yet), "settled", or the text of the failure it raised (a refusal, a failure before it went out).
 #include <QString>
 #include "api/Writes.h"
 #include "core/AppError.h"
@@ -30,6 +30,8 @@ inline QString toldWord(api::Told told)
         return QStringLiteral("not done");
     case api::Told::Unknown:
         return QStringLiteral("unknown");
+    case api::Told::Booked:
+        return QStringLiteral("booked");
     case api::Told::Settled:
         return QStringLiteral("settled");
     }

@@ -358,7 +358,7 @@ void BankingPage::_showAddAccountDialog()
                                           accounting::bankJournals(_journals), currency, this);
     _addDialog->setAttribute(Qt::WA_DeleteOnClose);
     // Nothing is typed into an account on its way: what the host gets is what was sent.
-    _writes->lockWhileOut(_addDialog);
+    _writes->lockWhileUnresolved(_addDialog);
     connect(_addDialog, &AddBankAccountDialog::countryChosen, this, &BankingPage::fetchBanks);
     connect(_addDialog, &AddBankAccountDialog::saveRequested, this, &BankingPage::saveAccount);
     _addDialog->open();

@@ -430,7 +430,7 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     layout->addStretch();
 
     // Nothing is typed into a ticket while it is on its way: what the help desk gets is what was sent.
-    _writes->lockWhileOut(form);
+    _writes->lockWhileUnresolved(form);
     scroll->setWidget(form);
     return scroll;
 }

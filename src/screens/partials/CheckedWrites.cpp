@@ -11,8 +11,32 @@
 
 CheckedWrites::CheckedWrites(PageTasks *tasks) : QObject(tasks), m_tasks(tasks)
 {
-    // A write decided on another page, or after this page last looked, is offered anew here too.
-    connect(&api::PendingWrites::instance(), &api::PendingWrites::changed, this, &CheckedWrites::unresolvedChanged);
+    // A write decided on another page, or after this page last looked, is offered anew here too,
+    // and its view here ends.
+    connect(&api::PendingWrites::instance(), &api::PendingWrites::changed, this, &CheckedWrites::followStore);
+    // Unresolved writes that cannot be kept on disk would be lost at the next start: told on the
+    // page whose write it is.
+    connect(&api::PendingWrites::instance(), &api::PendingWrites::keepFailed, this, [this](const QString &why) {
+        if ((m_out > 0 || !m_shown.isEmpty()) && page())
+            MessageBar::showError(page(), tr("The unresolved write could not be kept on this computer (%1): it would be "
+                                             "lost if the program stopped now. Free some space or check the folder's rights.")
+                                              .arg(why));
+    });
+}
+
+bool CheckedWrites::shownSettled()
+{
+    if (m_shown.isEmpty() || !m_shownUnresolved || m_shownUnresolved())
+        return false;
+    decided(QString(), false, m_shown);
+    return true;
+}
+
+void CheckedWrites::followStore()
+{
+    if (!shownSettled())
+        emit unresolvedChanged();
+    applyLocks();
 }
 
 QString CheckedWrites::textFor(api::Told told) const
@@ -35,16 +59,32 @@ void CheckedWrites::setView(WriteCheckView *view)
         m_view->deleteLater();
     m_ownView = false;
     m_view = view;
-    connect(view, &WriteCheckView::checkAgainRequested, this, [this] { if (m_checkAgain) m_checkAgain(); });
+    // Each button first reads the write's state again: one settled meanwhile (here or on another
+    // page) ends the view and does nothing.
+    connect(view, &WriteCheckView::checkAgainRequested, this, [this] {
+        if (!shownSettled() && m_checkAgain)
+            m_checkAgain();
+    });
     connect(view, &WriteCheckView::sendAgainRequested, this, [this] {
+        if (shownSettled())
+            return;
         if (m_sendAgainInstead)
             m_sendAgainInstead();
         else if (m_sendAgain)
             m_sendAgain();
     });
-    connect(view, &WriteCheckView::notDoneSaid, this, [this] { if (m_notDone) m_notDone(); });
-    connect(view, &WriteCheckView::chosen, this, [this](const Json &record) { if (m_choose) m_choose(record); });
-    connect(view, &WriteCheckView::noneChosen, this, [this] { if (m_none) m_none(); });
+    connect(view, &WriteCheckView::notDoneSaid, this, [this] {
+        if (!shownSettled() && m_notDone)
+            m_notDone();
+    });
+    connect(view, &WriteCheckView::chosen, this, [this](const Json &record) {
+        if (!shownSettled() && m_choose)
+            m_choose(record);
+    });
+    connect(view, &WriteCheckView::noneChosen, this, [this] {
+        if (!shownSettled() && m_none)
+            m_none();
+    });
 }
 
 WriteCheckView *CheckedWrites::view()
@@ -92,11 +132,14 @@ QString CheckedWrites::differencesText(const std::vector<outcome::SetJudgement::
 }
 
 void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
-                                   const QStringList &texts, bool announce, const QString &differs)
+                                   const QStringList &texts, bool announce, const QString &differs, bool resend,
+                                   bool secretsNeeded)
 {
     WriteCheckView::Shows shows = WriteCheckView::Shows::CheckAgain;
     if (!decl.lookable)
         shows = WriteCheckView::Shows::SendAgainOnly;
+    else if (told == api::Told::Booked)
+        shows = WriteCheckView::Shows::Booked;
     else if (told == api::Told::NotFoundYet)
         shows = WriteCheckView::Shows::NotFoundYet;
     else if (told == api::Told::Choose)
@@ -106,11 +149,17 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
     QString text = decl.lookable ? textFor(told)
                                  : QStringLiteral("The server did not answer: it may have been sent. "
                                                   "Send it again only if it did not arrive.");
+    if (secretsNeeded)
+        text = api::WriteRoutine::secretsGoneText();
     const QString announced = shows == WriteCheckView::Shows::Differs ? outcome::differsText() : text;
     if (shows == WriteCheckView::Shows::Differs)
         text = outcome::differsText() + u'\n' + differs;
-    view()->showState(shows, text, candidates, texts);
+    // What the host holds beside what was sent stays with a save the host said it did, too.
+    else if (shows == WriteCheckView::Shows::Booked && !differs.isEmpty())
+        text += u'\n' + differs;
+    view()->showState(shows, text, candidates, texts, resend);
     placeView();
+    applyLocks();
     // Shown as it was left (a page opened again) is no change. Neither failed nor done: on the
     // neutral bar, so that neither the colour nor a screen reader tells it as an error.
     if (announce) {
@@ -120,18 +169,24 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
     }
 }
 
-void CheckedWrites::lockWhileOut(QWidget *form)
+void CheckedWrites::lockWhileUnresolved(QWidget *form)
 {
     m_locked << QPointer<QWidget>(form);
-    form->setEnabled(m_out == 0);
+    applyLocks();
+}
+
+void CheckedWrites::applyLocks()
+{
+    const bool unresolved = !m_shown.isEmpty() && m_shownUnresolved && m_shownUnresolved();
+    for (const QPointer<QWidget> &form : m_locked)
+        if (form)
+            form->setEnabled(m_out == 0 && !unresolved);
 }
 
 void CheckedWrites::sendsOut(int change)
 {
     m_out = std::max(0, m_out + change);
-    for (const QPointer<QWidget> &form : m_locked)
-        if (form)
-            form->setEnabled(m_out == 0);
+    applyLocks();
 }
 
 void CheckedWrites::showFailure(const std::exception &e)
@@ -163,6 +218,7 @@ void CheckedWrites::decided(const QString &text, bool error, const QString &whic
     m_none = nullptr;
     m_notDone = nullptr;
     m_sendAgainInstead = nullptr;
+    applyLocks();
     if (!text.isEmpty() && page())
         MessageBar::show(page(), text, error ? MessageBar::Kind::Error : MessageBar::Kind::Info);
     emit unresolvedChanged();

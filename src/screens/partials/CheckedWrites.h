@@ -49,9 +49,10 @@ public:
         const QString key = record.isEmpty() && decl.kind == outcome::Kind::Create ? api::draftKey(m_draft) : record;
         return api::PendingWrites::instance().isUnresolved(decl, key);
     }
-    // The form is read-only while one of the page's writes is out: nothing typed meanwhile can be
-    // left unsent or be told saved when it was not. Given back once the write comes back.
-    void lockWhileOut(QWidget *form);
+    // The form takes nothing while one of the page's writes is out or the write it shows is
+    // unresolved: nothing typed meanwhile can be left unsent or be told saved when it was not.
+    // Given back once the write is decided, here or on any page.
+    void lockWhileUnresolved(QWidget *form);
 
     template <typename T>
     bool send(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
@@ -107,6 +108,9 @@ public:
             return;
         api::Outcome<T> left;
         left.told = pending->state == api::Pending::State::NotFoundYet ? api::Told::NotFoundYet : api::Told::Unknown;
+        if (pending->booked)
+            left.told = api::Told::Booked;
+        left.booked = pending->booked;
         // Left with records to choose among: they are offered again as they were.
         if (pending->state == api::Pending::State::Choose && !pending->candidates.empty()) {
             left.told = api::Told::Choose;
@@ -114,6 +118,7 @@ public:
         }
         if (!write.decl().lookable)
             left.told = api::Told::Unknown;
+        left.secretsNeeded = pending->secretsGone && write.look().needsSecrets;
         told<T>(kind, write, left, std::move(done), std::move(failed), false);
     }
     // Whether a write of this declaration for the record is unresolved (in the program's store).
@@ -154,8 +159,16 @@ private:
     template <typename T>
     void tellOutcome(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
                      PageTasks::ErrorHandler failed, bool announce);
+    // `resend`: "Send again" and "It was not done" are offered (not for a write the host said it did);
+    // `secretsNeeded`: kept without its secrets, it waits for them to be typed again.
     void showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
-                        const QStringList &texts, bool announce, const QString &differs = {});
+                        const QStringList &texts, bool announce, const QString &differs = {}, bool resend = true,
+                        bool secretsNeeded = false);
+    // The write shown was decided elsewhere (or this page's lock is to follow the store again).
+    void followStore();
+    // The write shown is still unresolved; once it is not, its view ends (true: it ended).
+    bool shownSettled();
+    void applyLocks();
     // A write decided: `which` is its key (shownKey). The view is cleared only when it shows that
     // write, or one that is no longer unresolved: another write's answer never hides the check of
     // one still unresolved (a bulk run's rows).
@@ -319,8 +332,11 @@ void CheckedWrites::tellOutcome(int kind, const api::Write<T> &write, const api:
         const QString text = told;
         if (!page)
             return;
-        api::WriteRoutine::notDone(w);
-        page->decided(text, false, shownKey(w));
+        const api::Told told = api::WriteRoutine::notDone(w).told;
+        // One the host said it did is not the user's to undo (no such button is offered for it).
+        if (told == api::Told::Booked)
+            return;
+        page->decided(told == api::Told::Settled ? QString() : text, false, shownKey(w));
     };
     view()->setNotDoneText(notDoneOffer.first);
     m_shown = shownKey(write);
@@ -328,5 +344,6 @@ void CheckedWrites::tellOutcome(int kind, const api::Write<T> &write, const api:
     QStringList texts;
     for (const Json &candidate : outcome.candidates)
         texts << (write.look().describe ? write.look().describe(candidate) : QString());
-    showUnresolved(outcome.told, write.decl(), outcome.candidates, texts, announce, differencesText(outcome.differing));
+    showUnresolved(outcome.told, write.decl(), outcome.candidates, texts, announce, differencesText(outcome.differing),
+                   !outcome.booked, outcome.secretsNeeded);
 }

@@ -82,7 +82,8 @@ void WriteCheckView::setNotDoneText(const QString &text)
 
 QString WriteCheckView::text() const { return m_text->text(); }
 
-void WriteCheckView::showState(Shows shows, const QString &text, const std::vector<Json> &candidates, const QStringList &texts)
+void WriteCheckView::showState(Shows shows, const QString &text, const std::vector<Json> &candidates, const QStringList &texts,
+                               bool resend)
 {
     m_shows = shows;
     m_candidates = shows == Shows::Candidates ? candidates : std::vector<Json>();
@@ -94,13 +95,15 @@ void WriteCheckView::showState(Shows shows, const QString &text, const std::vect
     m_text->setAccessibleName(text);
     m_text->setVisible(!text.isEmpty());
     m_list->setVisible(shows == Shows::Candidates);
-    // Every unresolved state has a way out: the user may send it again, or say it was not done.
+    // Every unresolved state has a way out: the user may send it again, or say it was not done;
+    // one the host said it did is only looked for until what it made is known.
+    resend = resend && shows != Shows::Booked;
     m_checkAgain->setVisible(shows == Shows::CheckAgain || shows == Shows::NotFoundYet || shows == Shows::Differs
-                             || shows == Shows::Candidates);
-    m_sendAgain->setVisible(shows != Shows::Nothing);
+                             || shows == Shows::Candidates || shows == Shows::Booked);
+    m_sendAgain->setVisible(shows != Shows::Nothing && resend);
     m_thisIsIt->setVisible(shows == Shows::Candidates);
     m_noneOfThese->setVisible(shows == Shows::Candidates);
-    m_notDone->setVisible(shows != Shows::Nothing);
+    m_notDone->setVisible(shows != Shows::Nothing && resend);
     setVisible(shows != Shows::Nothing);
     refresh();
 }

@@ -22,15 +22,18 @@ class WriteCheckView : public QFrame {
     Q_OBJECT
 public:
     // Differs: a save read again holds neither what was sent nor what was there before: shown with
-    // what it holds now, "Check again" and "Send again".
-    enum class Shows { Nothing, CheckAgain, NotFoundYet, Candidates, SendAgainOnly, Differs };
+    // what it holds now, "Check again" and "Send again". Booked: the host said it was done but not
+    // what it made: "Check again" only.
+    enum class Shows { Nothing, CheckAgain, NotFoundYet, Candidates, SendAgainOnly, Differs, Booked };
 
     explicit WriteCheckView(QWidget *parent = nullptr);
 
     // `texts`: how each candidate is shown, one per candidate. No candidate is chosen beforehand:
     // the user chooses.
+    // `resend`: whether "Send again" and "It was not done" are offered (never for a write the host
+    // said it did).
     void showState(Shows shows, const QString &text, const std::vector<Json> &candidates = {},
-                   const QStringList &texts = {});
+                   const QStringList &texts = {}, bool resend = true);
     void showNothing() { showState(Shows::Nothing, QString()); }
     // While a press is out, nothing more is asked.
     void setBusy(bool busy);
