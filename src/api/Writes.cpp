@@ -164,6 +164,8 @@ PendingWrites &PendingWrites::instance()
 
 void PendingWrites::useFolder(const QString &folder) { folderForTests() = folder; }
 
+QString PendingWrites::folder() { return storeFolder(); }
+
 namespace {
 // A damaged file is kept beside, under a name that says so, never written over: what it held may
 // still be read by hand.

@@ -198,6 +198,7 @@ public:
     void forgetAll();
     // Where the files are kept (tests: a folder of their own, so that two runs never meet).
     static void useFolder(const QString &folder);
+    static QString folder();
     // The file of unresolved writes found damaged at the last reload, as it was set aside ("" when
     // none was): the start of the program tells the user.
     QString setAside() const { return m_setAside; }

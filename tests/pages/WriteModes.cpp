@@ -92,6 +92,26 @@ QString modeName(Mode mode)
         return QStringLiteral("the program started again");
     case Mode::Narrow:
         return QStringLiteral("at 400 px");
+    case Mode::SettledElsewhere:
+        return QStringLiteral("settled elsewhere, then the old panel's buttons");
+    case Mode::SaidNotDoneBookedLate:
+        return QStringLiteral("It was not done, then booked late");
+    case Mode::SameContentElsewhere:
+        return QStringLiteral("the same content from a second form, booked late");
+    case Mode::SameContentNotBooked:
+        return QStringLiteral("the same content from a second form, never booked");
+    case Mode::TypedWhileUnresolved:
+        return QStringLiteral("typed while unresolved");
+    case Mode::AnsweredListLagging:
+        return QStringLiteral("answered 2xx without the record while the list lags");
+    case Mode::OtherUser:
+        return QStringLiteral("another user signs in");
+    case Mode::RestartedAfterRefusal:
+        return QStringLiteral("refused after booking, then a restart");
+    case Mode::CompletedThenLateLoad:
+        return QStringLiteral("completed, then a late load");
+    case Mode::SessionEnded:
+        return QStringLiteral("the session ends with a sale unsettled");
     }
     return QString();
 }
@@ -109,7 +129,9 @@ std::vector<Mode> allModes()
             Mode::RedirectedToAnswer,   Mode::MomentForms,       Mode::LateLookAlike,        Mode::EmptyUnlisted,
             Mode::SecondForm,           Mode::ChangeWhileOut,    Mode::SendAgainNotFoundYet, Mode::SendAgainChoose,
             Mode::SendAgainLookFailed,  Mode::SendAgainDiffers,  Mode::SaidNotDone,          Mode::Restarted,
-            Mode::Narrow};
+            Mode::Narrow,               Mode::SettledElsewhere,  Mode::SaidNotDoneBookedLate, Mode::SameContentElsewhere,
+            Mode::SameContentNotBooked, Mode::TypedWhileUnresolved, Mode::AnsweredListLagging, Mode::OtherUser,
+            Mode::RestartedAfterRefusal, Mode::CompletedThenLateLoad, Mode::SessionEnded};
 }
 
 namespace {

@@ -358,9 +358,9 @@ private slots:
         QVERIFY(api::PendingWrites::instance().records(quotation ? api::declared::createQuotation : api::declared::createInvoice).isEmpty());
     }
 
-    // A duplicate answered 200 without the copy it made: the answer names nothing the editor can
-    // open, so it is no answer. One outcome is told, the look's (here nothing found yet), never
-    // both "duplicated" and "Error duplicating".
+    // A duplicate answered 200 without the copy it made: the host's word that it duplicated, but
+    // naming nothing the editor can open. One outcome is told, the look's (here the copy not listed
+    // yet: only looked for, never sent again), never both "duplicated" and "Error duplicating".
     void duplicateAnsweredWithoutTheCopy()
     {
         start({registerSalesRoutes});
@@ -391,7 +391,9 @@ private slots:
         for (WriteCheckView *v : page->findChildren<WriteCheckView *>())
             if (v->isVisible())
                 view = v;
-        QVERIFY2(view && view->shows() == WriteCheckView::Shows::NotFoundYet, qPrintable(told));
+        QVERIFY2(view && view->shows() == WriteCheckView::Shows::Booked, qPrintable(told));
+        QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->isVisible());
+        QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("saidNotDone"))->isVisible());
     }
 
     // A stored quotation read again holding what was sent was saved; a new one is the quotation

@@ -22,8 +22,11 @@
 #include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/WriteCheckView.h"
 #include "core/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "testkit/Await.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,13 +60,24 @@ bool answeredWithoutRecord(Mode mode)
         || mode == Mode::AnsweredRecordText;
 }
 
+// The rows of the write's life around its send: settled elsewhere, the same content sent again from
+// elsewhere, typed into while unresolved, answered 2xx while the list lags, another user, a refusal
+// across a restart, a page completed before its own load, a session's end.
+bool lifeMode(Mode mode)
+{
+    return mode == Mode::SettledElsewhere || mode == Mode::SaidNotDoneBookedLate || mode == Mode::SameContentElsewhere
+        || mode == Mode::SameContentNotBooked || mode == Mode::TypedWhileUnresolved || mode == Mode::AnsweredListLagging
+        || mode == Mode::OtherUser || mode == Mode::RestartedAfterRefusal || mode == Mode::CompletedThenLateLoad
+        || mode == Mode::SessionEnded;
+}
+
 // The rows of what a page does with its write (a second form, typing while out, the ways out, a
 // restart, a narrow window): each starts from the write unresolved on its page.
 bool pageMode(Mode mode)
 {
     return mode == Mode::SecondForm || mode == Mode::ChangeWhileOut || mode == Mode::SendAgainNotFoundYet
         || mode == Mode::SendAgainChoose || mode == Mode::SendAgainLookFailed || mode == Mode::SendAgainDiffers
-        || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow;
+        || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow || lifeMode(mode);
 }
 
 // A text of a label or a button that a window of this width does not show whole is elided, with
@@ -183,10 +197,15 @@ bool applies(const Driver &driver, Mode mode)
         return false;
     if (mode == Mode::SendAgainDiffers && kind != outcome::Kind::Set)
         return false;
+    if ((mode == Mode::AnsweredListLagging && (kind != outcome::Kind::Create || !driver.answerUnread.isEmpty()))
+        || (mode == Mode::TypedWhileUnresolved && kind == outcome::Kind::Transition)
+        || (mode == Mode::CompletedThenLateLoad && !driver.holdLoad) || (mode == Mode::SessionEnded && !driver.endSessionAndReturn))
+        return false;
     if (!driver.decl->lookable)
         return mode == Mode::DroppedBeforeBooking || mode == Mode::BookedThenDropped || mode == Mode::SlowPressedTwice
             || mode == Mode::LeftAndReopened || unusableAnswer(mode) || mode == Mode::SecondForm || mode == Mode::ChangeWhileOut
-            || mode == Mode::SendAgainLookFailed || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow;
+            || mode == Mode::SendAgainLookFailed || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow
+            || mode == Mode::SettledElsewhere || mode == Mode::OtherUser || mode == Mode::SessionEnded;
     return true;
 }
 
@@ -347,7 +366,7 @@ class WriteModesTest : public QObject {
 
     void leave(const Driver &d, QWidget *page)
     {
-        if (d.leave)
+        if (d.leave && page)
             d.leave(*m_scene, page);
         m_scene->backToStart();
         QTRY_COMPARE(m_scene->harness().navigator().pages().size(), 1);
@@ -1127,7 +1146,9 @@ class WriteModesTest : public QObject {
             QCOMPARE(arrivals(d), 1);
             break;
         case Mode::Restarted: {
-            // The program starts again: the write is shown where it was, and can be decided.
+            // The program starts again: the write is shown where it was, and can be decided. What
+            // was kept of it on disk holds none of the secrets it sent.
+            expectNoSecretKept(*write);
             leave(d, page);
             Preferences::instance().reload();
             api::PendingWrites::instance().reload();
@@ -1135,6 +1156,18 @@ class WriteModesTest : public QObject {
             QVERIFY2(page, "the write is reached again after a restart");
             m_scene->harness().settle();
             QTRY_VERIFY2(checkView(page), "an unresolved write is shown after a restart");
+            if (!secretNamesOf(*write).isEmpty() && write->look.needsSecrets) {
+                // Looked for by a secret it no longer has: never signed in by what was kept. The
+                // user types it again, and the look is made.
+                QVERIFY2(checkView(page)->text().contains(api::WriteRoutine::secretsGoneText()), qPrintable(checkView(page)->text()));
+                if (create)
+                    book.bookLate();
+                d.press(*m_scene, page);
+                m_scene->harness().settle();
+                expectDone(d, page);
+                QCOMPARE(arrivals(d), 1);
+                break;
+            }
             if (!d.decl->lookable) {
                 book.setWrite(W::Answer);
                 click(checkView(page), "sendAgain");
@@ -1178,6 +1211,383 @@ class WriteModesTest : public QObject {
         }
         default:
             break;
+        }
+    }
+
+    // The names the write's declaration gives its secrets (left out of every comparison as secrets).
+    static QStringList secretNamesOf(const api::detail::AnyWrite &write)
+    {
+        QStringList names;
+        for (const auto *leaves : {&write.look.content.leftOut, &write.look.content.unshown})
+            for (const auto &[leaf, reason] : *leaves)
+                if (reason == outcome::reason::secret)
+                    names << QString::fromStdString(leaf.substr(leaf.rfind('/') + 1));
+        return names;
+    }
+
+    // (x) The files the unresolved writes are kept in hold no secret the write sent.
+    void expectNoSecretKept(const api::detail::AnyWrite &write)
+    {
+        const QStringList names = secretNamesOf(write);
+        QStringList secrets;
+        std::function<void(const Json &)> collect = [&](const Json &value) {
+            if (value.is_object()) {
+                for (auto it = value.begin(); it != value.end(); ++it) {
+                    if (names.contains(QString::fromStdString(it.key())) && it.value().is_string() && !it.value().get<std::string>().empty())
+                        secrets << json::text(it.value());
+                    collect(it.value());
+                }
+            } else if (value.is_array()) {
+                for (const Json &entry : value)
+                    collect(entry);
+            }
+        };
+        collect(write.body);
+        if (secrets.isEmpty())
+            return;
+        QByteArray kept;
+        QDirIterator files(api::PendingWrites::folder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (QFile file(files.next()); file.open(QIODevice::ReadOnly))
+                kept += file.readAll();
+        QVERIFY2(!kept.isEmpty(), "the unresolved write is kept on disk");
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!kept.contains(secret.toUtf8()), qPrintable(QStringLiteral("a secret sent is kept on disk: ") + secret));
+    }
+
+    // The write's own content sent again from elsewhere: a second form of its kind, or its record's
+    // page opened again, pressed as the user presses it; where that page shows the write's check at
+    // once, its "Check again".
+    QPointer<QWidget> pressFromElsewhere(const Driver &d)
+    {
+        QPointer<QWidget> second = d.open(*m_scene);
+        if (!second)
+            return second;
+        m_scene->harness().settle();
+        WriteCheckView *view = checkView(second);
+        auto *checkAgain = view ? view->findChild<QPushButton *>(QStringLiteral("checkAgain")) : nullptr;
+        if (checkAgain && checkAgain->isVisible())
+            QTest::mouseClick(checkAgain, Qt::LeftButton);
+        else
+            d.press(*m_scene, second);
+        m_scene->harness().settle();
+        return second;
+    }
+
+    // The rows of the write's life around its send (lifeMode).
+    void runLifeRow(const Driver &d, Mode mode)
+    {
+        testkit::FakeRecordBook &book = newScene(d);
+        const bool create = d.decl->kind == outcome::Kind::Create;
+        const bool lookable = d.decl->lookable;
+        using W = testkit::FakeRecordBook::Write;
+        if (mode == Mode::AnsweredListLagging) {
+            book.setWrite(W::AnswerEmptyListLate);
+        } else if (mode == Mode::RestartedAfterRefusal) {
+            book.setWrite(W::RefuseAfterBooking);
+        } else if (mode == Mode::SameContentNotBooked || !lookable) {
+            book.setWrite(W::LoseWrite);
+        } else {
+            book.setWrite(create ? W::BookLate : W::LoseAnswer);
+            if (!create)
+                book.failReadsAfterWrite(1);
+        }
+        const QList<Json> heldBefore = book.records();
+        if (mode == Mode::CompletedThenLateLoad) {
+            runCompletedThenLateLoad(d);
+            return;
+        }
+        if (mode == Mode::SessionEnded) {
+            runSessionEnded(d);
+            return;
+        }
+        QPointer<QWidget> page = d.open(*m_scene);
+        QVERIFY2(page, "the page opens");
+        MessageBar::clearHistory();
+        d.press(*m_scene, page);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(arrivals(d), 1);
+        QVERIFY2(taken(d), "the routine took the write");
+        const api::detail::AnyWrite first = *taken(d);
+        m_scene->harness().settle();
+
+        if (mode == Mode::RestartedAfterRefusal) {
+            QVERIFY2(!checkView(page), "a refusal is not an unknown outcome");
+            QVERIFY2(!toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            leave(d, page);
+            Preferences::instance().reload();
+            api::PendingWrites::instance().reload();
+            book.setWrite(W::Answer);
+            MessageBar::clearHistory();
+            QPointer<QWidget> again = d.open(*m_scene);
+            QVERIFY(again);
+            m_scene->harness().settle();
+            // A page that reads what the host did shows it done, with nothing to press again.
+            if (d.offered && !d.offered(*m_scene, again)) {
+                QCOMPARE(arrivals(d), 1);
+                return;
+            }
+            d.press(*m_scene, again);
+            if (QTest::currentTestFailed())
+                return;
+            m_scene->harness().settle();
+            if (shows(again, WriteCheckView::Shows::Candidates)) {
+                chooseOurs(again, book.lastBooked());
+                m_scene->harness().settle();
+            }
+            QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            QCOMPARE(arrivals(d), 1);
+            return;
+        }
+
+        if (mode == Mode::AnsweredListLagging) {
+            // The host's 2xx is its word that it was done: never "did not answer", never sent again
+            // nor said not done; only looked for until the record is listed.
+            if (book.answerRecordKey(book.recordFor(first.body)).empty()) {
+                QVERIFY2(!checkView(page), "an answer the page needs nothing of is an answer");
+                QCOMPARE(arrivals(d), 1);
+                return;
+            }
+            QTRY_VERIFY2(shows(page, WriteCheckView::Shows::Booked) || (d.showsUnresolved && d.showsUnresolved(*m_scene, page)),
+                         qPrintable(MessageBar::history().join(u'|')));
+            if (WriteCheckView *view = checkView(page)) {
+                QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->isVisible());
+                QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("saidNotDone"))->isVisible());
+            }
+            for (const QString &text : MessageBar::history())
+                QVERIFY2(!text.contains(QLatin1String("did not answer")), qPrintable(text));
+            QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+            if (d.offered && !d.offersNewForm)
+                QVERIFY2(!d.offered(*m_scene, page), "a write the host booked is not offered again");
+            book.bookLate();
+            if (WriteCheckView *view = checkView(page)) {
+                click(view, "checkAgain");
+                m_scene->harness().settle();
+            }
+            if (shows(page, WriteCheckView::Shows::Candidates)) {
+                chooseOurs(page, book.lastBooked());
+                m_scene->harness().settle();
+            }
+            expectDone(d, page);
+            QCOMPARE(arrivals(d), 1);
+            return;
+        }
+
+        const WriteCheckView::Shows unresolved = !lookable ? WriteCheckView::Shows::SendAgainOnly
+                                               : create    ? WriteCheckView::Shows::NotFoundYet
+                                                           : WriteCheckView::Shows::CheckAgain;
+        expectUnresolved(d, page, unresolved);
+        if (QTest::currentTestFailed())
+            return;
+
+        switch (mode) {
+        case Mode::SettledElsewhere: {
+            // Settled as another page settles it: its look finds it, or the user's word there.
+            if (!lookable) {
+                api::detail::notDone(first);
+            } else if (create) {
+                book.bookLate();
+                const api::detail::AnyOutcome looked = testkit::await(api::detail::run(first, api::detail::Step::Check));
+                if (looked.told == api::Told::Choose) {
+                    const QString ours = outcome::idField(book.lastBooked());
+                    const auto it = std::find_if(looked.candidates.begin(), looked.candidates.end(),
+                                                 [&](const Json &c) { return first.look.idOf(c) == ours || outcome::idField(c) == ours; });
+                    QVERIFY2(it != looked.candidates.end(), "the write's own record is offered elsewhere");
+                    api::detail::choose(first, *it);
+                } else {
+                    QCOMPARE(int(looked.told), int(api::Told::Found));
+                }
+            } else {
+                const api::detail::AnyOutcome looked = testkit::await(api::detail::run(first, api::detail::Step::Check));
+                QVERIFY2(looked.told == api::Told::Saved || looked.told == api::Told::Done, "settled by the look elsewhere");
+            }
+            m_scene->harness().settle();
+            // Every button the old panel still shows sends nothing and ends it.
+            for (const char *name : {"sendAgain", "saidNotDone", "noneOfThese", "checkAgain"}) {
+                WriteCheckView *view = checkView(page);
+                auto *button = view ? view->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+                if (button && button->isVisible() && button->isEnabled()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    m_scene->harness().settle();
+                }
+            }
+            QTRY_VERIFY2(!checkView(page), "a write settled elsewhere ends its panel here");
+            QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+            QCOMPARE(arrivals(d), 1);
+            // Opened again (or its list reloaded): nothing of it is shown.
+            page = reachAgain(d, page);
+            m_scene->harness().settle();
+            QVERIFY2(!page || !checkView(page), "a write settled elsewhere is shown when its page opens again");
+            QCOMPARE(arrivals(d), 1);
+            break;
+        }
+        case Mode::SaidNotDoneBookedLate: {
+            click(checkView(page), "saidNotDone");
+            m_scene->harness().settle();
+            expectResolved(d, page, true);
+            if (QTest::currentTestFailed())
+                return;
+            // The host did it late after all: the next press of the same looks first.
+            if (create)
+                book.bookLate();
+            book.setWrite(W::Answer);
+            MessageBar::clearHistory();
+            if (!page)
+                page = d.open(*m_scene);
+            d.press(*m_scene, page);
+            if (QTest::currentTestFailed())
+                return;
+            m_scene->harness().settle();
+            if (shows(page, WriteCheckView::Shows::Candidates)) {
+                chooseOurs(page, book.lastBooked());
+                m_scene->harness().settle();
+            }
+            QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            QCOMPARE(arrivals(d), 1);
+            break;
+        }
+        case Mode::SameContentElsewhere: {
+            if (create)
+                book.bookLate();
+            book.setWrite(W::Answer);
+            QPointer<QWidget> second = pressFromElsewhere(d);
+            QVERIFY2(second, "the write's page opens again");
+            if (QTest::currentTestFailed())
+                return;
+            if (shows(second, WriteCheckView::Shows::Candidates)) {
+                chooseOurs(second, book.lastBooked());
+                m_scene->harness().settle();
+            }
+            QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            QCOMPARE(arrivals(d), 1);
+            // Settled there, it ends here too.
+            QTRY_VERIFY2(!page || !checkView(page), "the first form still shows the write settled on the second");
+            break;
+        }
+        case Mode::SameContentNotBooked: {
+            book.setWrite(W::Answer);
+            QPointer<QWidget> second = pressFromElsewhere(d);
+            QVERIFY2(second, "the write's page opens again");
+            if (QTest::currentTestFailed())
+                return;
+            // Shown the first's check at once, the user sends it again from there.
+            if (shows(second, WriteCheckView::Shows::NotFoundYet)) {
+                click(checkView(second), "sendAgain");
+                m_scene->harness().settle();
+            }
+            QTRY_COMPARE(arrivals(d), 2);
+            m_scene->harness().settle();
+            QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+            QTRY_VERIFY2(!checkView(second), "sent and answered");
+            QTRY_VERIFY2(!page || !checkView(page), "the first form still shows the write sent from the second");
+            QCOMPARE(book.records().size(), heldBefore.size() + 1);
+            break;
+        }
+        case Mode::TypedWhileUnresolved: {
+            const std::optional<QString> typed = d.changeWhileOut ? d.changeWhileOut(*m_scene, page) : typeIntoASentField(page, first.body);
+            if (QTest::currentTestFailed())
+                return;
+            if (create)
+                book.bookLate();
+            click(checkView(page), "checkAgain");
+            m_scene->harness().settle();
+            if (shows(page, WriteCheckView::Shows::Candidates)) {
+                chooseOurs(page, book.lastBooked());
+                m_scene->harness().settle();
+            }
+            QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            // Taken while unresolved, a change goes as a write of its own once the first is
+            // decided; it is never shown as saved while the host holds the first.
+            if (typed)
+                QTRY_VERIFY2(arrivals(d) >= 2 && json::dump(lastWrite(d)).contains(typed->toUtf8()),
+                             qPrintable(QStringLiteral("typed while the write was unresolved, never sent: ") + *typed));
+            break;
+        }
+        case Mode::OtherUser: {
+            const QString user = prefs::userId.get(), org = prefs::orgId.get();
+            leave(d, page);
+            // Another user signs in on the same computer, in the same organisation, then another.
+            for (const QString &otherOrg : {org, org + QStringLiteral("-other")}) {
+                prefs::userId.set(user + QStringLiteral("-other"));
+                prefs::orgId.set(otherOrg);
+                QPointer<QWidget> other = d.draftsRoute.isEmpty() ? d.open(*m_scene) : m_scene->open(d.draftsRoute);
+                m_scene->harness().settle();
+                QVERIFY2(!other || !checkView(other), "another user is shown the first user's unresolved write");
+                if (other)
+                    for (UnresolvedDrafts *drafts : other->findChildren<UnresolvedDrafts *>())
+                        QVERIFY2(!drafts->isVisible() || drafts->count() == 0, "another user's list is headed by the first user's draft");
+                QVERIFY2(api::PendingWrites::instance().records(*d.decl).isEmpty(), "another user holds the first user's write");
+                leave(d, other);
+            }
+            // The first user again: the write is there as it was left.
+            prefs::userId.set(user);
+            prefs::orgId.set(org);
+            page = reachAgain(d, nullptr);
+            QVERIFY2(page, "the write is reached again by its user");
+            m_scene->harness().settle();
+            expectUnresolved(d, page, unresolved);
+            QCOMPARE(arrivals(d), 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // (y) Reopened on its unknown write, the page looks at once and is told done; then its own load
+    // answers: it stays completed.
+    void runCompletedThenLateLoad(const Driver &d)
+    {
+        testkit::FakeRecordBook &book = m_scene->book();
+        QPointer<QWidget> page = d.open(*m_scene);
+        QVERIFY2(page, "the page opens");
+        d.press(*m_scene, page);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(arrivals(d), 1);
+        m_scene->harness().settle();
+        leave(d, page);
+        book.bookLate();
+        MessageBar::clearHistory();
+        d.holdLoad(*m_scene);
+        page = d.open(*m_scene);
+        QVERIFY2(page, "the page opens again");
+        QTRY_VERIFY2(d.completed(*m_scene, page), qPrintable(MessageBar::history().join(u'|')));
+        d.releaseLoad(*m_scene);
+        m_scene->harness().settle();
+        QVERIFY2(page && d.completed(*m_scene, page), "a completed page went back when its load answered");
+        QCOMPARE(arrivals(d), 1);
+    }
+
+    // (z) A sale left unsettled survives the end of the session: found again by its user after
+    // signing in, and told to another.
+    void runSessionEnded(const Driver &d)
+    {
+        for (const QString &how : {QStringLiteral("expired"), QStringLiteral("signed out")}) {
+            if (how != QLatin1String("expired")) {
+                cleanup();
+                newScene(d).setWrite(testkit::FakeRecordBook::Write::LoseWrite);
+            }
+            QPointer<QWidget> page = d.open(*m_scene);
+            QVERIFY2(page, "the page opens");
+            d.press(*m_scene, page);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(arrivals(d), 1);
+            m_scene->harness().settle();
+            const QString user = prefs::userId.get();
+            // Another user signs in first: told that a sale is left unsettled, and it is not theirs.
+            page = d.endSessionAndReturn(*m_scene, how, user + QStringLiteral("-other"));
+            if (QTest::currentTestFailed())
+                return;
+            // Its user again: the sale is there, unresolved, and ringing it up again sends nothing.
+            page = d.endSessionAndReturn(*m_scene, how, user);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(page, "the sale is reached again after signing in");
+            QTRY_VERIFY2(checkView(page), "the unsettled sale is shown again after signing in");
+            QCOMPARE(arrivals(d), 1);
         }
     }
 
@@ -1301,6 +1711,10 @@ private slots:
         QFETCH(int, driver);
         QFETCH(Mode, mode);
         const Driver d = drivers().at(size_t(driver));
+        if (lifeMode(mode)) {
+            runLifeRow(d, mode);
+            return;
+        }
         if (pageMode(mode)) {
             runPageRow(d, mode);
             return;

@@ -199,6 +199,9 @@ ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
     case Write::BookLate:
         m_late.push_back(body);
         return ScriptedReply::dropped();
+    case Write::AnswerEmptyListLate:
+        m_late.push_back(body);
+        return ScriptedReply::json(200, Json::object());
     default:
         break;
     }

@@ -40,6 +40,8 @@ public:
         AnswerMessageOnly,   // {"message": "ok"}
         AnswerRecordNull,    // the record's key (answerRecordKey) null
         AnswerRecordText,    // the record's key holding a text
+        // Answered {} at once, and listed only at bookLate(): a host whose lists lag behind it.
+        AnswerEmptyListLate,
         // Booked, and answered by a redirect to another address (never followed by a write):
         RedirectToMissing,   // 303 to an address that answers 404
         RedirectToAnswer,    // 303 to an address that answers 200 with the record's answer

@@ -103,6 +103,10 @@ api::Write<SignUpReply> signUpWrite(Json body, QString language, std::chrono::mi
     const SignUpLimits limits{std::move(language), connectTimeout};
     api::Look look;
     look.done = [limits](Json sent) { return signsIn(std::move(sent), limits); };
+    // It is looked for by signing in with the password sent, which is kept in memory only: after
+    // a restart the user types it again first.
+    look.content.leave({"password", "password2"}, outcome::reason::secret);
+    look.needsSecrets = true;
     const QString record = QStringLiteral("signup:") + json::str(body, "email").trimmed().toCaseFolded();
     return api::Write<SignUpReply>(
         api::declared::signUp, record, std::move(body), [limits](WriteKey key, Json sent) { return sendSignUp(key, std::move(sent), limits); },

@@ -45,10 +45,14 @@ api::Write<HttpReply> tokenLoginWrite(QString token, QByteArray language, bool a
     const QString record = QStringLiteral("token:")
         + QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))
         + (asQuery ? QStringLiteral(":query") : QString());
+    // The token is a secret: kept in memory only with the unresolved exchange.
+    api::Look look;
+    look.content.leave({"token"}, outcome::reason::secret);
+    look.needsSecrets = true;
     return api::Write<HttpReply>(
         api::declared::tokenLogin, record, std::move(body),
         [language, asQuery, connectTimeout](WriteKey key, Json sent) { return sendToken(key, std::move(sent), language, asQuery, connectTimeout); },
-        api::Look(), [](const Json &) { return HttpReply(); });
+        std::move(look), [](const Json &) { return HttpReply(); });
 }
 
 QCoro::Task<std::optional<HttpReply>> pollSignIn(QUrl address, std::chrono::milliseconds connectTimeout)

@@ -118,7 +118,7 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
     }
     steps->addStretch();
     // Nothing is typed into a step while its save is out: what the host holds is what was sent.
-    m_writes->lockWhileUnresolved(form);
+    m_writes->lockWhileOut(form);
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
 

@@ -175,12 +175,21 @@ void CheckedWrites::lockWhileUnresolved(QWidget *form)
     applyLocks();
 }
 
+void CheckedWrites::lockWhileOut(QWidget *form)
+{
+    m_lockedWhileOut << QPointer<QWidget>(form);
+    applyLocks();
+}
+
 void CheckedWrites::applyLocks()
 {
     const bool unresolved = !m_shown.isEmpty() && m_shownUnresolved && m_shownUnresolved();
     for (const QPointer<QWidget> &form : m_locked)
         if (form)
             form->setEnabled(m_out == 0 && !unresolved);
+    for (const QPointer<QWidget> &form : m_lockedWhileOut)
+        if (form)
+            form->setEnabled(m_out == 0);
 }
 
 void CheckedWrites::sendsOut(int change)

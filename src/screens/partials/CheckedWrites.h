@@ -53,6 +53,10 @@ public:
     // unresolved: nothing typed meanwhile can be left unsent or be told saved when it was not.
     // Given back once the write is decided, here or on any page.
     void lockWhileUnresolved(QWidget *form);
+    // Only while a write is out: for a form of several records (a wizard's steps), where a change
+    // made while one step's write is unresolved is a write of its own, sent once that one is
+    // looked for.
+    void lockWhileOut(QWidget *form);
 
     template <typename T>
     bool send(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
@@ -189,6 +193,7 @@ private:
     PageTasks *m_tasks = nullptr;
     QString m_draft = api::newDraft();
     QList<QPointer<QWidget>> m_locked;
+    QList<QPointer<QWidget>> m_lockedWhileOut;
     int m_out = 0;
     // A view the page gave may go with a form that closes: the page's own one then stands in.
     QPointer<WriteCheckView> m_view;
