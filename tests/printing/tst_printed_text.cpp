@@ -26,43 +26,46 @@ using Build = std::function<std::optional<QByteArray>(const Texts &text)>;
 
 Json jsonText(const Texts &text, const char *plain) { return json::from(text(QString::fromUtf8(plain))); }
 
-std::optional<QByteArray> networkReceipt(const Texts &text)
+// A network printer's record of one item, with the texts given.
+Json networkRecord(const Texts &text, const char *header, const char *footer, const char *number, const char *itemName)
 {
     Json item = Json::object();
-    item["name"] = jsonText(text, "Desk lamp");
-    item["quantity"] = 1;
-    item["price"] = 250.0;
-    Json payment = Json::object();
-    payment["method_name"] = jsonText(text, "Card");
-    payment["amount"] = 250.0;
-    Json receipt = Json::object();
-    receipt["header"] = jsonText(text, "Corner Shop\n1 Main Road");
-    receipt["footer"] = jsonText(text, "Thank you!");
-    receipt["receipt_number"] = jsonText(text, "POS-17");
-    receipt["items"] = Json::array({item});
-    receipt["total"] = 250.0;
-    receipt["payments"] = Json::array({payment});
+    item["name"] = jsonText(text, itemName);
+    item["quantity"] = 2;
+    item["price"] = 125.0;
+    Json record = Json::object();
+    record["header"] = jsonText(text, header);
+    record["footer"] = jsonText(text, footer);
+    record["receipt_number"] = jsonText(text, number);
+    record["items"] = Json::array({item});
+    return record;
+}
+
+// Every switch that prints a text on.
+Json printingEverything()
+{
     Json config = Json::object();
     config["print_header"] = true;
     config["print_footer"] = true;
     config["auto_cut"] = true;
-    return printing::buildReceiptData(receipt, config, kPrintedAt);
+    return config;
+}
+
+std::optional<QByteArray> networkReceipt(const Texts &text)
+{
+    Json receipt = networkRecord(text, "Corner Shop\n1 Main Road", "Thank you!", "POS-17", "Desk lamp");
+    Json payment = Json::object();
+    payment["method_name"] = jsonText(text, "Card");
+    payment["amount"] = 250.0;
+    receipt["total"] = 250.0;
+    receipt["payments"] = Json::array({payment});
+    return printing::buildReceiptData(receipt, printingEverything(), kPrintedAt);
 }
 
 std::optional<QByteArray> networkKitchenTicket(const Texts &text)
 {
-    Json item = Json::object();
-    item["name"] = jsonText(text, "Soup of the day");
-    item["quantity"] = 2;
-    Json ticket = Json::object();
-    ticket["header"] = jsonText(text, "Harbour Cafe");
-    ticket["footer"] = jsonText(text, "Table 4: no onions");
-    ticket["receipt_number"] = jsonText(text, "REST-12");
-    ticket["items"] = Json::array({item});
-    Json config = Json::object();
-    config["print_header"] = true;
-    config["print_footer"] = true;
-    return printing::buildKitchenTicketData(ticket, config, kPrintedAt);
+    return printing::buildKitchenTicketData(networkRecord(text, "Harbour Cafe", "Table 4: no onions", "REST-12", "Soup of the day"),
+                                            printingEverything(), kPrintedAt);
 }
 
 QList<Json> channelItems(const Texts &text)
