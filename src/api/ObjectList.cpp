@@ -28,6 +28,13 @@ ListRecords::ListRecords(const char *key, RecordKeys recordKeys)
 {
 }
 
+ListRecords ListRecords::showing(const char *key, RecordKeys shown)
+{
+    return ListRecords(key, [keys = std::vector<std::string>(shown.begin(), shown.end())](const Json &record) {
+        return showsAny(record, keys);
+    });
+}
+
 void ListRecords::read(Json &&entry) const
 {
     State &state = *m_state;

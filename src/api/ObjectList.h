@@ -50,6 +50,19 @@ bool holdsKeys(const Json &record, const Keys &recordKeys = {})
         && std::all_of(recordKeys.begin(), recordKeys.end(), [&record](const auto &k) { return record.contains(k); });
 }
 
+// Whether a record holds at least one of the fields its row shows (`shown`) as a plain value: a
+// text, a number or a flag. A record whose every such field is gone, null or nested (a host of
+// another version renaming them, or sending only its lists) has keys, but would be a blank row or
+// a row of zeros.
+template <typename Keys = RecordKeys>
+bool showsAny(const Json &record, const Keys &shown)
+{
+    return record.is_object() && std::any_of(shown.begin(), shown.end(), [&record](const auto &k) {
+        const auto found = record.find(k);
+        return found != record.end() && !found->is_null() && !found->is_structured();
+    });
+}
+
 // A list that is not one, or holds entries that are not records (see holdsKeys; named by their
 // number), could not be read.
 inline void refuseUnlessRecords(const Json &list, RecordKeys recordKeys = {})
@@ -57,6 +70,17 @@ inline void refuseUnlessRecords(const Json &list, RecordKeys recordKeys = {})
     if (!list.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const auto unreadable = std::count_if(list.begin(), list.end(), [recordKeys](const Json &item) { return !holdsKeys(item, recordKeys); });
+    if (unreadable > 0)
+        throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
+}
+
+// The same where a record must also show one of `shown` (see showsAny); null is none.
+inline void refuseUnlessShowing(const Json &list, RecordKeys shown)
+{
+    if (list.is_null())
+        return;
+    refuseUnlessRecords(list);
+    const auto unreadable = std::count_if(list.begin(), list.end(), [shown](const Json &item) { return !showsAny(item, shown); });
     if (unreadable > 0)
         throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
 }
@@ -214,6 +238,8 @@ public:
     explicit ListRecords(std::vector<json::Step> path, IsRecord isRecord = {});
     explicit ListRecords(const char *key, IsRecord isRecord = {});
     ListRecords(const char *key, RecordKeys recordKeys);
+    // The list under `key`, whose records must show at least one of `shown` (see showsAny).
+    static ListRecords showing(const char *key, RecordKeys shown);
 
     const std::vector<json::Step> &path() const { return m_state->path; }
     // An entry of the list, as it is read (on the thread that decodes the reply).

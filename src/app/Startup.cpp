@@ -48,9 +48,11 @@ int runApplication(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     const QString link = args.size() > 1 ? args.at(1) : QString();
     SingleInstance instance;
-    if (instance.forwardToRunning(link))
-        return 0;  // the running copy opens the link
-    instance.listen();
+    switch (instance.claim(link)) {
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Forwarded: return 0;  // the running copy opens the link
+    case SingleInstance::Claim::Refused: return 1;
+    }
 
     setUpServices(app);
 

@@ -2,6 +2,7 @@
 #include "core/AppError.h"
 #include "core/SecretStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,12 +54,32 @@ void moveEarlierFile(const QString &from, const QString &to)
     qDebug() << "Session store moved from" << from << "to" << to;
 }
 
+// SQLite's word for a file that is no database (SQLITE_NOTADB) or a damaged one (SQLITE_CORRUPT).
+bool isDamage(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 26 || code == 11);
+}
+
 void check(bool ok, const QSqlQuery &query)
 {
-    if (!ok)
-        throw PlatformError(query.lastError().text());
+    if (ok)
+        return;
+    if (isDamage(query.lastError()))
+        throw SessionStoreDamaged(query.lastError().text());
+    throw PlatformError(query.lastError().text());
 }
 } // namespace
+
+SessionNotStored sessionNotStored(const std::exception &failure)
+{
+    if (const auto *refused = dynamic_cast<const SecretStoreError *>(&failure))
+        return refused->locked() ? SessionNotStored::KeyringLocked : SessionNotStored::Keyring;
+    if (dynamic_cast<const SessionStoreDamaged *>(&failure))
+        return SessionNotStored::StoreDamaged;
+    return SessionNotStored::Store;
+}
 
 DatabaseHelper &DatabaseHelper::instance()
 {
@@ -117,9 +138,38 @@ QCoro::Task<QSqlDatabase> DatabaseHelper::db()
 
 QSqlDatabase DatabaseHelper::initDb()
 {
+    try {
+        return openDb();
+    } catch (const SessionStoreDamaged &damage) {
+        qWarning().noquote() << "The session store is damaged:" << damage.message();
+    }
+    setAside();
+    return openDb();
+}
+
+void DatabaseHelper::setAside()
+{
+    if (QSqlDatabase::contains(QLatin1String(kConnection)))
+        QSqlDatabase::database(QLatin1String(kConnection), false).close();
+    m_open = false;
+    const QString path = databasePath();
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    // The journal belongs to the damaged file: it must not be rolled back into the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+    if (!QFile::rename(path, aside))
+        throw SessionStoreDamaged(QStringLiteral("The damaged session store could not be set aside: ") + path);
+    qWarning().noquote() << "The damaged session store was set aside as" << aside;
+}
+
+QSqlDatabase DatabaseHelper::openDb()
+{
     const QString path = databasePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     moveEarlierFile(earlierDatabasePath(), path);
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        throw SessionStoreDamaged(QStringLiteral("The session store is not a file: ") + path);
     // The file exists, the user's alone, before SQLite opens it: SQLite would make it readable by
     // anyone, and gives the journals it makes beside it the file's own permissions.
     {
@@ -138,6 +188,11 @@ QSqlDatabase DatabaseHelper::initDb()
     QSqlQuery query(handle);
     check(query.exec(QStringLiteral("PRAGMA user_version")), query);
     const int version = query.next() ? query.value(0).toInt() : 0;
+    // A file whose header reads well can still be damaged further in; the store is small enough
+    // to look through whole.
+    check(query.exec(QStringLiteral("PRAGMA quick_check")), query);
+    if (query.next() && query.value(0).toString() != QLatin1String("ok"))
+        throw SessionStoreDamaged(QStringLiteral("quick_check: ") + query.value(0).toString());
     if (version == 0) {
         check(query.exec(QStringLiteral(
                   "CREATE TABLE IF NOT EXISTS User (id INTEGER PRIMARY KEY, username TEXT, orgid TEXT)")),
@@ -175,6 +230,18 @@ static QList<int> rowIds(QSqlDatabase &handle, const QString &where, const QVari
 }
 
 QCoro::Task<int> DatabaseHelper::saveUser(User user)
+{
+    try {
+        co_return co_await storeUser(user);
+    } catch (const SessionStoreDamaged &damage) {
+        // Damaged since it was opened: set aside below, outside the handler (no waiting inside one).
+        qWarning().noquote() << "The session store is damaged:" << damage.message();
+    }
+    setAside();
+    co_return co_await storeUser(std::move(user));
+}
+
+QCoro::Task<int> DatabaseHelper::storeUser(User user)
 {
     QSqlDatabase handle = co_await db();
     // One session at a time: a stored one is replaced, secrets included.

@@ -22,6 +22,15 @@ QCoro::Task<void> runJob(JobT *job)
     co_await qCoro(base, &QKeychain::Job::finished);
 }
 
+// The job's failure as the store's. The secret service says a locked collection refused in its
+// words ("Cannot create an item in a locked collection") as often as by its code.
+SecretStoreError failureOf(const QKeychain::Job &job)
+{
+    const bool locked = job.error() == QKeychain::AccessDenied || job.error() == QKeychain::AccessDeniedByUser
+        || job.errorString().contains(QLatin1String("locked"), Qt::CaseInsensitive);
+    return SecretStoreError(QStringLiteral("Credential store: ") + job.errorString(), locked);
+}
+
 // Deletes the job once the caller has read its result.
 struct JobGuard {
     QKeychain::Job *job;
@@ -52,7 +61,7 @@ QCoro::Task<void> KeychainSecretStore::write(QString name, QString value)
     job->setTextData(value);
     co_await runJob(job);
     if (job->error() != QKeychain::NoError)
-        throw PlatformError(QStringLiteral("Credential store: ") + job->errorString());
+        throw failureOf(*job);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString name)
@@ -64,7 +73,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString name)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throw PlatformError(QStringLiteral("Credential store: ") + job->errorString());
+        throw failureOf(*job);
     co_return job->textData();
 }
 
@@ -75,5 +84,5 @@ QCoro::Task<void> KeychainSecretStore::remove(QString name)
     job->setKey(name);
     co_await runJob(job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw PlatformError(QStringLiteral("Credential store: ") + job->errorString());
+        throw failureOf(*job);
 }

@@ -5,11 +5,23 @@
 #include <optional>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include "core/AppError.h"
+
+// The credential store refused: `locked` when its keyring is locked, which the user can mend
+// (unlock it) and then try again.
+class SecretStoreError : public PlatformError {
+public:
+    SecretStoreError(const QString &message, bool locked) : PlatformError(message), m_locked(locked) {}
+    bool locked() const { return m_locked; }
+
+private:
+    bool m_locked = false;
+};
 
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
-    // Failures raise PlatformError; reading a missing entry gives nothing.
+    // Failures raise SecretStoreError; reading a missing entry gives nothing.
     virtual QCoro::Task<void> write(QString name, QString value) = 0;
     virtual QCoro::Task<std::optional<QString>> read(QString name) = 0;
     virtual QCoro::Task<void> remove(QString name) = 0;

@@ -108,6 +108,17 @@ private slots:
         QCOMPARE(m_host.requests(QStringLiteral("/pointofsale/refund")).size(), 1);
     }
 
+    // An order holding none of what its card shows (its id, receipt number, total or status) as a
+    // plain value refuses the list, counted, rather than be a blank card.
+    void ordersWithNothingToShowAreCounted()
+    {
+        answer(QStringLiteral("/pointofsale/order"),
+               ScriptedReply::json(200, js("{'orders':[{'id':5,'total':12.5,'status':'paid'},{'lines':[{'qty':1}],'customer':{'id':2}},"
+                                           "{'receipt_number':'R-9'}]}")));
+        QVERIFY2(testkit::failureText(api::pos::listOrderRows()).contains(QLatin1String("1 of the list's entries could not be read")),
+                 qPrintable(testkit::failureText(api::pos::listOrderRows())));
+    }
+
     void dashboard()
     {
         answer(QStringLiteral("/pointofsale/dashboard"), ScriptedReply::json(200, js(

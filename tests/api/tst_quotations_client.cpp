@@ -39,10 +39,14 @@ private slots:
     void listSendsItsKeysAndToken()
     {
         m_host.reply(QStringLiteral("/users/listquote/"),
-                     ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotenumber':'Q-1'},'junk',{'id':'2'}]}")));
+                     ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotenumber':'Q-1'},'junk',{'id':'2','quotestatus':'draft'},"
+                                                 "{'id':3,'partner':{'id':5},'lines':[{'qty':1}]},{'quotetotal':{'amount':'5.00'}}]}")));
         m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{'quotes':[]}")));
-        const std::vector<Json> rows = testkit::await(api::sales::loadQuotations(QStringLiteral("  acme ")));
-        QCOMPARE(rows.size(), size_t(2));
+        // A record without a plain number, total, date or status (only an id and nested members)
+        // would be a card of nothing and 0.00: it is counted with the entry that is no record.
+        const api::RecordRows list = testkit::await(api::sales::loadQuotationList(QStringLiteral("  acme ")));
+        QCOMPARE(list.rows.size(), size_t(2));
+        QCOMPARE(list.unreadable, 3);
         const testkit::RecordedRequest sent = m_host.requests(QStringLiteral("/users/listquote/")).first();
         QCOMPARE(sent.body, qb("{'org_id':'9','search_key':'acme','userid':'u1'}"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-7"));

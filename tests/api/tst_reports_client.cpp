@@ -61,6 +61,21 @@ private slots:
         QCOMPARE(rep::reportPath(rep::Report::ProfitLoss), QStringLiteral("/reports/analytics/profit_loss"));
     }
 
+    // A report's entries that hold no figure or label of their own (every plain value renamed or
+    // gone, only nested members left) would be drawn as zeros: they are taken out and counted.
+    void entriesWithNothingToDrawAreCounted()
+    {
+        m_host.reply(QStringLiteral("/reports/analytics/sales"),
+                     ScriptedReply::json(200, js("{'metrics': {'total_sales': 10}, 'daily_data': [{'date': '2024-05-01', 'total': 10},"
+                                                 " {}, {'lines': [{'total': 4}]}], 'partner_data': [{'partner': {'name': 'Acme'}}]}")));
+        for (rep::Report report : {rep::Report::Stock, rep::Report::Invoices, rep::Report::Aging, rep::Report::ProfitLoss})
+            m_host.reply(rep::reportPath(report), ScriptedReply::json(200, js("{'metrics': {}, 'monthly_data': [{'month': 'May'}]}")));
+        const rep::ReportReplies replies = testkit::await(rep::loadAllReports(QStringLiteral("this_month")));
+        QCOMPARE(replies.unreadable, (std::array<int, 5>{3, 0, 0, 0, 0}));
+        QCOMPARE(json::dump(json::at(*replies.replies[0], "daily_data")), qb("[{'date':'2024-05-01','total':10}]"));
+        QCOMPARE(json::at(*replies.replies[0], "partner_data").size(), size_t(0));
+    }
+
     void missingSessionKeysAreSentEmpty()
     {
         Preferences::instance().remove(QStringLiteral("org_id"));

@@ -35,7 +35,7 @@ private slots:
     void loadReadsBothListsAndSendsTheOrganisation()
     {
         m_host.reply(QStringLiteral("/organisation/users/"),
-                     ScriptedReply::json(200, userMap(R"({"myuser":[{"id":7}],"allusers":[{"id":7},{"id":8}]})")));
+                     ScriptedReply::json(200, userMap(R"({"myuser":[{"id":7,"email":"ann@example.com"}],"allusers":[{"id":7,"email":"ann@example.com"},{"id":8,"first_name":"Ben"}]})")));
         const UserLists lists = testkit::await(loadUsers());
         QCOMPARE(lists.myUser.size(), 1);
         QCOMPARE(lists.allUsers.size(), size_t(2));
@@ -46,14 +46,16 @@ private slots:
         m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(R"({"myuser":null,"allusers":[]})")));
         const UserLists none = testkit::await(loadUsers());
         QVERIFY(none.myUser.isEmpty() && none.allUsers.empty());
-        // An entry that is no record, or a record that holds nothing, is counted, never shown blank.
+        // An entry that is no record, a record that holds nothing, or one without a field its row
+        // shows (a name, the e-mail address, the user name) as plain text, is counted, never shown blank.
         m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/"),
-                     ScriptedReply::json(200, userMap(R"({"myuser":["x"],"allusers":[{"id":7},{},{"email":"a@b.c"}]})")));
+                     ScriptedReply::json(200, userMap(R"({"myuser":["x"],"allusers":[{"id":7,"username":"ann"},{},{"email":"a@b.c"},)"
+                                                      R"({"id":8,"perms":[{"invoicing":"1"}]},{"id":9,"email":{"work":"c@d.e"},"first_name":null}]})")));
         const UserLists partly = testkit::await(loadUsers());
         QVERIFY(partly.myUser.isEmpty());
         QCOMPARE(partly.allUsers.size(), size_t(2));
-        QCOMPARE(partly.unreadable, 2);
+        QCOMPARE(partly.unreadable, 4);
         // Without either list, or one of them, the reply says nothing of the users.
         for (const char *reply : {"{}", R"({"allusers":[]})"}) {
             m_host.reset();

@@ -8,6 +8,8 @@
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include "screens/partials/MessageBar.h"
 #include <QTest>
@@ -193,19 +195,71 @@ private slots:
         QCOMPARE(f.routeName(), QStringLiteral("/login"));
     }
 
-    void aSessionThatCannotBeStoredIsAFailure()
+    // The host accepted the password; keeping its session failed. The page says what failed, never
+    // "Invalid email or password", and once the user mended it (unlocked the keyring) the same
+    // Sign in goes through.
+    void aSessionThatCannotBeStoredIsToldAsWhatFailed_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("keyring locked") << true << english("login.error.keyring_locked");
+        QTest::newRow("keyring refuses") << false
+            << english("login.error.keyring").replace(QStringLiteral("{error}"), QStringLiteral("Credential store: write refused"));
+    }
+    void aSessionThatCannotBeStoredIsToldAsWhatFailed()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QString, shown);
+        LoginFixture f;
+        FakeApiHost host;
+        QVERIFY(host.start());
+        host.reply(kLogin, ScriptedReply::json(200, fullReply()));
+        f.secrets->locked = locked;
+        f.secrets->failWrites = !locked;
+        QVERIFY(f.open());
+        f.type("ann@example.com", "s3cret");
+        f.click("signIn");
+        QTRY_COMPARE(f.messageShown(), shown);
+        QVERIFY(!shown.contains(QLatin1String("{")));
+        QCOMPARE(f.routeName(), QStringLiteral("/login"));
+        QCOMPARE(storedSession(), QStringLiteral("User not found"));
+
+        f.secrets->locked = f.secrets->failWrites = false;
+        f.click("signIn");
+        QTRY_COMPARE(f.routeName(), QStringLiteral("/home"));
+        QCOMPARE(storedSession(), QStringLiteral("tok-123|ann@example.com||ref-456"));
+    }
+
+    // A session store that is no database (the file cut, overwritten, or a folder in its place)
+    // holds nothing but the session row: it is set aside, named as damaged, and made again, and
+    // the sign-in goes through.
+    void aDamagedSessionStoreIsSetAsideAndMadeAgain()
     {
         LoginFixture f;
         FakeApiHost host;
         QVERIFY(host.start());
         host.reply(kLogin, ScriptedReply::json(200, fullReply()));
-        f.secrets->failWrites = true;
         QVERIFY(f.open());
+        DatabaseHelper::instance().resetForTests();
+        const QString path = DatabaseHelper::databasePath();
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a database, whatever its name says");
+        damaged.close();
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList before = folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")});
+
         f.type("ann@example.com", "s3cret");
         f.click("signIn");
-        QTRY_COMPARE(f.messageShown(), english("login.error.invalid"));
-        QCOMPARE(f.routeName(), QStringLiteral("/login"));
-        QCOMPARE(storedSession(), QStringLiteral("User not found"));
+        QTRY_COMPARE(f.routeName(), QStringLiteral("/home"));
+        QCOMPARE(storedSession(), QStringLiteral("tok-123|ann@example.com||ref-456"));
+        QStringList aside = folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")});
+        for (const QString &old : before)
+            aside.removeAll(old);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(folder.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("not a database, whatever its name says"));
     }
 
     void biometricsSignInWithTheRememberedLogin()

@@ -180,6 +180,66 @@ private slots:
         QVERIFY(QFile::exists(DatabaseHelper::earlierDatabasePath()));
     }
 
+    // What the store's file may be found as: no database at all, a folder, or a database damaged
+    // past its header. It holds only the session row, so it is set aside beside the store (kept,
+    // named as damaged) and the store made again: no session until the next sign-in, which works.
+    void aStoreThatIsNoDatabaseIsSetAsideAndMadeAgain_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("text") << 0;
+        QTest::newRow("a folder") << 1;
+        QTest::newRow("pages overwritten") << 2;
+    }
+    void aStoreThatIsNoDatabaseIsSetAsideAndMadeAgain()
+    {
+        QFETCH(int, damage);
+        auto &db = DatabaseHelper::instance();
+        const QString path = DatabaseHelper::databasePath();
+        if (damage == 2) {
+            // A real store with its table's page overwritten: the header still reads well.
+            testkit::await(db.saveUser(sampleUser()));
+            db.resetForTests();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() >= 8192);
+            file.seek(4096);
+            file.write(QByteArray(4096, '\xa5'));
+        } else {
+            db.resetForTests();
+            QFile::remove(path);
+            if (damage == 1) {
+                QVERIFY(QDir().mkpath(path));
+            } else {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("not a database");
+            }
+        }
+        const QDir folder = QFileInfo(path).dir();
+        const QString pattern = QFileInfo(path).fileName() + QStringLiteral(".damaged-*");
+        const qsizetype asideBefore = folder.entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot).size();
+
+        QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
+        QCOMPARE(folder.entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot).size(), asideBefore + 1);
+        QCOMPARE(testkit::await(db.saveUser(sampleUser())), 1);
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
+        QVERIFY(QFileInfo(path).isFile());
+    }
+
+    // Damaged while open (another program wrote over it): the save sets it aside and writes the
+    // session into a new store.
+    void aStoreDamagedWhileOpenIsSetAsideOnSave()
+    {
+        auto &db = DatabaseHelper::instance();
+        testkit::await(db.saveUser(sampleUser()));
+        QFile file(DatabaseHelper::databasePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QCOMPARE(testkit::await(db.saveUser(sampleUser())), 1);
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
+    }
+
     void aRowWithoutItsSecretsIsNoSession()
     {
         auto &db = DatabaseHelper::instance();

@@ -13,7 +13,10 @@ constexpr Command kCommands[] = {
     {27, 112, "ESC p", 3}, {29, 86, "GS V", 1}, {29, 33, "GS !", 1},
 };
 
-bool isControl(unsigned char c) { return c == 27 || c == 29 || c == 10; }
+// Every byte below 0x20 and DEL is a command (or part of one) to a receipt printer, never text.
+bool isControl(unsigned char c) { return c < 32 || c == 127; }
+// The bytes that start a command of two or more bytes.
+bool isPrefix(unsigned char c) { return c == 27 || c == 29 || c == 28 || c == 16; }
 
 } // namespace
 
@@ -43,8 +46,9 @@ QStringList decodeEscPos(const QByteArray &bytes)
                 if (command.lead == c && command.code == at(i + 1))
                     known = &command;
         if (!known || i + 2 + known->arguments > bytes.size()) {
-            out << QStringLiteral("unknown ") + QString::fromLatin1(bytes.mid(i, 2).toHex(' '));
-            i += 2;
+            const int length = isPrefix(c) ? 2 : 1;
+            out << QStringLiteral("unknown ") + QString::fromLatin1(bytes.mid(i, length).toHex(' '));
+            i += length;
             continue;
         }
         QString step = QLatin1String(known->name);

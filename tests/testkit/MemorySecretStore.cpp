@@ -8,8 +8,10 @@ namespace testkit {
 
 QCoro::Task<void> MemorySecretStore::write(QString name, QString value)
 {
+    if (locked)
+        throw SecretStoreError(QStringLiteral("Credential store: Cannot create an item in a locked collection"), true);
     if (failWrites)
-        throw PlatformError(QStringLiteral("Credential store: write refused"));
+        throw SecretStoreError(QStringLiteral("Credential store: write refused"), false);
     entries.insert(name, value);
     co_return;
 }

@@ -11,7 +11,8 @@ public:
     QCoro::Task<void> remove(QString name) override;
 
     QHash<QString, QString> entries;
-    bool failWrites = false;  // raise PlatformError on write
+    bool failWrites = false;  // raise SecretStoreError on write
+    bool locked = false;      // writes refused as a locked keyring refuses them
 };
 
 // Installs a fresh MemorySecretStore and returns it (owned by SecretStore).

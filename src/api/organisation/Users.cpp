@@ -9,6 +9,9 @@ namespace api::organisation {
 
 namespace {
 
+// What a user's row shows: the name and the e-mail address (the messages page: the user name).
+const RecordKeys kShownUserFields = {"first_name", "last_name", "email", "username"};
+
 QString textOf(const Json &map, const char *key) { return json::str(map, key); }
 
 QList<Json> toList(std::vector<Json> &&rows)
@@ -24,7 +27,7 @@ QList<Json> toList(std::vector<Json> &&rows)
 // the list read as the reply is decoded.
 UserLists readUserLists(Json &reply, const ListRecords &members)
 {
-    RecordRows own = takeRecordRows(reply, "myuser");
+    RecordRows own = takeRecordRowsWhere(reply, "myuser", [](const Json &user) { return showsAny(user, kShownUserFields); });
     RecordRows all = members.take(reply);
     UserLists lists;
     lists.myUser = toList(std::move(own.rows).release());
@@ -60,7 +63,7 @@ Json inviteBody(const Session &session, const QString &invitee)
 
 QCoro::Task<UserLists> loadUsers()
 {
-    const ListRecords members("allusers");
+    const ListRecords members = ListRecords::showing("allusers", kShownUserFields);
     const HttpReply raw =
         co_await readList(QStringLiteral("/organisation/users/"), usersBody(Session::current()), organisationLimits, members);
     if (raw.status != 200)

@@ -56,10 +56,14 @@ QCoro::Task<AcquirerLists> loadAcquirers()
     AcquirerLists lists;
     const Json templates = co_await readAcquirerList(acquirerBody(session, "get_acquirer_templates"));
     // A reply without its list is no answer of "none": the page would offer nothing to set up.
+    // A template or a configuration is named by its "name": one without it could be neither shown
+    // nor set up.
+    refuseUnlessShowing(member(templates, "templates"), {"name"});
     lists.templates = recordList<::pos::AcquirerTemplate>(templates, "templates");
     const Json configured = co_await readAcquirerList(acquirerBody(session, "get_acquirers"));
     if (!configured.is_object() || !configured.contains("acquirers"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    refuseUnlessShowing(member(configured, "acquirers"), {"name"});
     lists.configured = objectList(configured, "acquirers");
     co_return lists;
 }

@@ -41,7 +41,8 @@ QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
 
 QCoro::Task<list::Rows> listOrderRows()
 {
-    const ListRecords orders("orders");
+    // An order's card shows its id (or receipt number), total and status.
+    const ListRecords orders = ListRecords::showing("orders", {"id", "receipt_number", "total", "status"});
     Json reply = co_await read(orderListBody(Session::current()), orderListRules(), Limits{}, orders);
     co_return orders.takeAll(reply);
 }

@@ -1,6 +1,7 @@
 #include "api/reports/Analytics.h"
 
 #include <QDebug>
+#include <algorithm>
 #include "core/AppError.h"
 
 namespace api::reports {
@@ -22,7 +23,13 @@ const char *logName(Report report)
 struct Outcome {
     std::optional<Json> reply;
     QString failure;
+    int unreadable = 0;
 };
+
+bool holdsAPlainValue(const Json &entry)
+{
+    return std::any_of(entry.begin(), entry.end(), [](const Json &member) { return !member.is_null() && !member.is_structured(); });
+}
 
 // One report whose failure is kept rather than raised, so that the others are drawn alone.
 QCoro::Task<Outcome> tryReport(Report report, QString period)
@@ -30,6 +37,7 @@ QCoro::Task<Outcome> tryReport(Report report, QString period)
     Outcome outcome;
     try {
         outcome.reply = co_await loadReport(report, period);
+        outcome.unreadable = takeOutUnreadable(*outcome.reply);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error loading %1 analytics:").arg(QLatin1String(logName(report)))
                            << QString::fromUtf8(e.what());
@@ -92,6 +100,24 @@ QCoro::Task<Json> loadReport(Report report, QString period)
     co_return body;
 }
 
+int takeOutUnreadable(Json &report)
+{
+    int unreadable = 0;
+    for (Json &member : report) {
+        if (!member.is_array())
+            continue;
+        Json kept = Json::array();
+        for (Json &entry : member) {
+            if (entry.is_object() && !holdsAPlainValue(entry))
+                ++unreadable;
+            else
+                kept.push_back(std::move(entry));
+        }
+        member = std::move(kept);
+    }
+    return unreadable;
+}
+
 QCoro::Task<ReportReplies> loadAllReports(QString period)
 {
     // Tasks start as they are made: all five are under way before the first is awaited.
@@ -101,6 +127,7 @@ QCoro::Task<ReportReplies> loadAllReports(QString period)
         Outcome outcome = co_await std::move(running[i]);
         replies.replies[i] = std::move(outcome.reply);
         replies.failures[i] = std::move(outcome.failure);
+        replies.unreadable[i] = outcome.unreadable;
     }
     co_return replies;
 }

@@ -24,11 +24,18 @@ Json analyticsBody(const Session &session, Report report, const QString &period)
 // fails as NotJson or WrongShape.
 QCoro::Task<Json> loadReport(Report report, QString period);
 
+// Takes out of a report's lists the entries that hold nothing a chart or table could show (a map
+// without a single plain value: every figure and label renamed, removed or nested), which would
+// be drawn as zeros; answers how many there were.
+int takeOutUnreadable(Json &report);
+
 // The five replies of one load, in the order of kReports; a report that failed has none, and
-// the text of its failure instead (also written to the debug log).
+// the text of its failure instead (also written to the debug log). Each report's entries that
+// could not be read are counted (takeOutUnreadable), for the page to tell.
 struct ReportReplies {
     std::array<std::optional<Json>, 5> replies;
     std::array<QString, 5> failures;
+    std::array<int, 5> unreadable{};
 };
 // The five requests run together; this ends when the last of them has.
 QCoro::Task<ReportReplies> loadAllReports(QString period);

@@ -84,7 +84,8 @@ QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
 QCoro::Task<RecordRows> loadQuotationList(QString searchText)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    const ListRecords quotes("quotes");
+    // A quotation's card shows its number, total, date and status.
+    const ListRecords quotes = ListRecords::showing("quotes", {"quotenumber", "quotetotal", "quotedatetime", "quotestatus"});
     Json reply = co_await fetchList(listBody(Session::current(), userId, searchText), quotes);
     co_return quotes.take(reply);
 }

@@ -23,8 +23,6 @@ QList<Json> arrayItems(const Json &value)
     return out;
 }
 
-QString lowerStatus(const Json &move) { return json::str(move, "status").toLower(); }
-
 bool moveMatches(const Json &move, const QString &needle)
 {
     const Json &document = json::at(move, "document");
@@ -39,9 +37,9 @@ bool moveMatches(const Json &move, const QString &needle)
     return false;
 }
 
-std::optional<QDateTime> createdAt(const Json &move)
+// A move's "created_at" as a moment; nothing when it is no ISO 8601 text.
+std::optional<QDateTime> momentOf(const Json &created)
 {
-    const Json &created = json::at(move, "created_at");
     return created.is_string() ? dates::parseIsoUtf8(created.get_ref<const std::string &>()) : std::nullopt;
 }
 
@@ -85,8 +83,10 @@ QStringList statusOptions(const list::Rows &moves)
     // A list of thousands of moves holds a handful of statuses: one already met as text is passed
     // over without being read again.
     std::vector<std::string> met;
-    for (const Json &move : moves) {
-        const Json &raw = json::at(move, "status");
+    // The status alone of each move: a packed move is never read whole for it.
+    Json scratch;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const Json &raw = moves.member(i, "status", scratch);
         if (raw.is_string()) {
             const std::string &text = raw.get_ref<const std::string &>();
             if (std::find(met.begin(), met.end(), text) != met.end())
@@ -94,7 +94,7 @@ QStringList statusOptions(const list::Rows &moves)
             if (met.size() < 32)
                 met.push_back(text);
         }
-        QString status = lowerStatus(move);
+        QString status = json::textOrEmpty(raw).toLower();
         if (status.isEmpty())
             continue;
         status[0] = status[0].toUpper();
@@ -111,20 +111,22 @@ void arrangeMoves(const list::Rows &moves, const MoveQuery &query, std::vector<i
     // Each shown move's sort key is read once, and the sort moves positions, not moves.
     std::vector<std::pair<QString, int>> statusKeyed;
     std::vector<std::pair<std::optional<QDateTime>, int>> dateKeyed;
+    // A move is read whole only for a search (its document and lines); its status and date are
+    // each read alone.
     Json read;
     const auto consider = [&](int i) {
-        const Json &move = moves.row(size_t(i), read);
-        if (!needle.isEmpty() && !moveMatches(move, needle))
+        const size_t at = size_t(i);
+        if (!needle.isEmpty() && !moveMatches(moves.row(at, read), needle))
             return;
         QString status;
         if (query.status || byStatus)
-            status = lowerStatus(move);
+            status = json::textOrEmpty(moves.member(at, "status", read)).toLower();
         if (query.status && status != *query.status)
             return;
         if (byStatus)
             statusKeyed.emplace_back(std::move(status), i);
         else
-            dateKeyed.emplace_back(createdAt(move), i);
+            dateKeyed.emplace_back(momentOf(moves.member(at, "created_at", read)), i);
     };
     for (int i : candidates)
         consider(i);

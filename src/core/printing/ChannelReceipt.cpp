@@ -11,9 +11,9 @@ namespace {
 constexpr unsigned char kDoubleSize = 17;
 constexpr unsigned char kNormalSize = 0;
 
-int characters(const QString &text) { return int(text.toUcs4().size()); }
+int characters(const QString &text) { return int(printing::printedText(text).toUcs4().size()); }
 
-QByteArray channelLine(const QString &text) { return text.toUtf8() + escpos::lineFeed(); }
+QByteArray channelLine(const QString &text) { return escpos::text(text) + escpos::lineFeed(); }
 
 // Left and right texts with spaces between them up to the width, never fewer than one.
 QByteArray paddedLine(const QString &left, const QString &right, int width)
@@ -49,7 +49,7 @@ std::optional<QByteArray> closing(StrictReader &read, QByteArray out, const Json
                                   QString *error)
 {
     out += escpos::lineFeed();
-    out += escpos::centre() + footer.toUtf8() + escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
+    out += escpos::centre() + escpos::text(footer) + escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
     if (isExactlyTrue(json::at(config, "auto_cut")))
         out += escpos::cut(isExactlyTrue(json::at(config, "partial_cut")));
     if (!read.error.isEmpty()) {

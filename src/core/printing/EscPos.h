@@ -1,6 +1,7 @@
 #pragma once
 // The ESC/POS commands our receipts use. Receipt printers take them inline with UTF-8 text.
 #include <QByteArray>
+#include "core/printing/PrintedText.h"
 
 namespace escpos {
 inline QByteArray bytes(std::initializer_list<unsigned char> values)
@@ -11,6 +12,9 @@ inline QByteArray bytes(std::initializer_list<unsigned char> values)
         out.append(char(v));
     return out;
 }
+// Text as printed: never a command, whoever wrote it (see PrintedText.h). Every builder puts its
+// texts into the bytes through this alone.
+inline QByteArray text(const QString &printed) { return printing::printedText(printed).toUtf8(); }
 inline QByteArray initialise() { return bytes({27, 64}); }            // ESC @
 inline QByteArray centre() { return bytes({27, 97, 1}); }             // ESC a 1
 inline QByteArray left() { return bytes({27, 97, 0}); }               // ESC a 0

@@ -8,8 +8,6 @@ namespace {
 
 using Reader = StrictReader;
 
-QByteArray utf8(const QString &text) { return text.toUtf8(); }
-
 QByteArray rule(char c, int width) { return QByteArray(width, c) + escpos::lineFeed(); }
 
 QByteArray cutFor(const Json &config)
@@ -28,14 +26,14 @@ QByteArray opening(Reader &read, const Json &receipt, const Json &config, const 
     QByteArray out = escpos::initialise();
     const auto header = read.text(receipt, "header");
     if (header && json::isTrue(json::at(config, "print_header")))
-        out += escpos::centre() + escpos::bold(true) + utf8(*header) + escpos::lineFeed() + escpos::bold(false)
+        out += escpos::centre() + escpos::bold(true) + escpos::text(*header) + escpos::lineFeed() + escpos::bold(false)
             + escpos::left();
     if (!title.isEmpty())
-        out += escpos::centre() + escpos::bold(true) + utf8(title) + escpos::lineFeed() + escpos::bold(false)
+        out += escpos::centre() + escpos::bold(true) + escpos::text(title) + escpos::lineFeed() + escpos::bold(false)
             + escpos::left();
-    out += utf8(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + escpos::lineFeed();
+    out += escpos::text(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + escpos::lineFeed();
     const Json &number = json::at(receipt, "receipt_number");
-    out += utf8(QStringLiteral("Receipt: ") + (number.is_null() ? QStringLiteral("N/A") : json::text(number)))
+    out += escpos::text(QStringLiteral("Receipt: ") + (number.is_null() ? QStringLiteral("N/A") : json::text(number)))
         + escpos::lineFeed();
     out += rule('=', width);
     return out;
@@ -47,7 +45,7 @@ std::optional<QByteArray> closing(Reader &read, QByteArray out, const Json &rece
 {
     const auto footer = read.text(receipt, "footer");
     if (footer && json::isTrue(json::at(config, "print_footer")))
-        out += escpos::lineFeed() + escpos::centre() + utf8(*footer) + escpos::lineFeed() + escpos::left();
+        out += escpos::lineFeed() + escpos::centre() + escpos::text(*footer) + escpos::lineFeed() + escpos::left();
     out += escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
     out += cutFor(config);
     if (!read.error.isEmpty()) {
@@ -91,24 +89,24 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
             if (discount != 0)
                 line += QStringLiteral(" -") + json::text(json::at(item, "discount")) + QLatin1Char('%');
             line += QStringLiteral(" = ") + receiptMoney(quantity * price * (1 - discount / 100));
-            out += utf8(name) + escpos::lineFeed() + utf8(line) + escpos::lineFeed();
+            out += escpos::text(name) + escpos::lineFeed() + escpos::text(line) + escpos::lineFeed();
         }
     }
     out += rule('-', width);
     // The till's receipt says how the total came about: subtotal, tax and what a voucher or points
     // took off.
     if (!json::at(receipt, "subtotal").is_null()) {
-        out += utf8(QStringLiteral("Subtotal: ") + receiptMoney(read.number(receipt, "subtotal"))) + escpos::lineFeed();
-        out += utf8(QStringLiteral("Tax: ") + receiptMoney(read.number(receipt, "tax"))) + escpos::lineFeed();
+        out += escpos::text(QStringLiteral("Subtotal: ") + receiptMoney(read.number(receipt, "subtotal"))) + escpos::lineFeed();
+        out += escpos::text(QStringLiteral("Tax: ") + receiptMoney(read.number(receipt, "tax"))) + escpos::lineFeed();
         if (const double discount = read.number(receipt, "discount"); discount > 0)
-            out += utf8(QStringLiteral("Discount: ") + receiptMoney(-discount)) + escpos::lineFeed();
+            out += escpos::text(QStringLiteral("Discount: ") + receiptMoney(-discount)) + escpos::lineFeed();
     }
-    out += escpos::bold(true) + utf8(QStringLiteral("TOTAL: ") + receiptMoney(read.number(receipt, "total")))
+    out += escpos::bold(true) + escpos::text(QStringLiteral("TOTAL: ") + receiptMoney(read.number(receipt, "total")))
         + escpos::lineFeed() + escpos::bold(false);
     // A tip is collected with the order but is not part of its total: it shows between the
     // total and the payments it explains.
     if (const double tip = read.number(receipt, "tip"); tip != 0)
-        out += utf8(QStringLiteral("Tip: ") + receiptMoney(tip)) + escpos::lineFeed();
+        out += escpos::text(QStringLiteral("Tip: ") + receiptMoney(tip)) + escpos::lineFeed();
 
     if (const Json *payments = read.list(receipt, "payments")) {
         for (const Json &payment : *payments) {
@@ -118,12 +116,12 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
             }
             const Json &method = json::at(payment, "method_name");
             const QString label = method.is_null() ? QStringLiteral("Payment") : json::text(method);
-            out += utf8(label + QStringLiteral(": ") + receiptMoney(read.number(payment, "amount")))
+            out += escpos::text(label + QStringLiteral(": ") + receiptMoney(read.number(payment, "amount")))
                 + escpos::lineFeed();
         }
     }
     if (const double change = read.number(receipt, "change"); change > 0)
-        out += escpos::bold(true) + utf8(QStringLiteral("CHANGE: ") + receiptMoney(change)) + escpos::lineFeed()
+        out += escpos::bold(true) + escpos::text(QStringLiteral("CHANGE: ") + receiptMoney(change)) + escpos::lineFeed()
             + escpos::bold(false);
     return closing(read, std::move(out), receipt, config, error);
 }
@@ -142,7 +140,7 @@ std::optional<QByteArray> buildKitchenTicketData(const Json &ticket, const Json 
             }
             const QString name = read.text(item, "name").value_or(QString());
             read.number(item, "quantity");  // refuses a quantity that is not a number
-            out += escpos::bold(true) + utf8(receiptQuantity(json::at(item, "quantity")) + QStringLiteral(" x ") + name)
+            out += escpos::bold(true) + escpos::text(receiptQuantity(json::at(item, "quantity")) + QStringLiteral(" x ") + name)
                 + escpos::lineFeed() + escpos::bold(false);
         }
     }
@@ -152,12 +150,12 @@ std::optional<QByteArray> buildKitchenTicketData(const Json &ticket, const Json 
 
 QByteArray buildTestReceipt(const Json &config, const QDateTime &now)
 {
-    QByteArray out = escpos::initialise() + escpos::centre() + escpos::bold(true) + utf8(QStringLiteral("PRINTER TEST"))
+    QByteArray out = escpos::initialise() + escpos::centre() + escpos::bold(true) + escpos::text(QStringLiteral("PRINTER TEST"))
         + escpos::lineFeed() + escpos::bold(false) + escpos::left();
     // QDateTime keeps milliseconds only, so the microsecond digits never apply.
-    out += utf8(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) + escpos::lineFeed();
-    out += utf8(QStringLiteral("Status: Connected")) + escpos::lineFeed();
-    out += utf8(QStringLiteral("Test completed successfully")) + escpos::lineFeed() + escpos::lineFeed();
+    out += escpos::text(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) + escpos::lineFeed();
+    out += escpos::text(QStringLiteral("Status: Connected")) + escpos::lineFeed();
+    out += escpos::text(QStringLiteral("Test completed successfully")) + escpos::lineFeed() + escpos::lineFeed();
     out += cutFor(config);
     return out;
 }

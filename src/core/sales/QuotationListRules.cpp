@@ -85,12 +85,14 @@ LoadSummary summarize(const list::Rows &rows)
     summary.statusCounts.assign(statuses.size(), 0);
     summary.statusCounts[0] = int(rows.size());
     std::optional<Money> top;
-    for (const Json &row : rows) {
-        const Json &status = json::at(row, "quotestatus");
+    // Two members of each record, each read alone: a packed record is never read whole for them.
+    Json scratch;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const Json &status = rows.member(row, "quotestatus", scratch);
         for (size_t i = 1; i < statuses.size(); ++i)
             if (list::lowerTextIs(status, statuses[i]))
                 ++summary.statusCounts[i];
-        if (const std::optional<Money> total = Money::read(json::at(row, "quotetotal")))
+        if (const std::optional<Money> total = Money::read(rows.member(row, "quotetotal", scratch)))
             if (!top || *total > *top)
                 top = total;
     }

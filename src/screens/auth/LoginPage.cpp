@@ -507,17 +507,29 @@ QCoro::Task<void> LoginPage::_submit()
         co_return;
     }
 
-    bool saved = false;
+    // A reply without its token is the host's failure; a token the program could not keep is the
+    // program's, told as what it is.
+    std::optional<User> session;
     try {
-        co_await DatabaseHelper::instance().saveUser(LoginReply::sessionRecord(*data, _username));
-        saved = true;
+        session = LoginReply::sessionRecord(*data, _username);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "The sign-in reply holds no session:" << errorText(e);
+    }
+    if (!session) {
+        fail(translate(QStringLiteral("login.error.invalid")));
+        co_return;
+    }
+    QString notStored;
+    try {
+        co_await DatabaseHelper::instance().saveUser(*session);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Could not store the session:" << errorText(e);
+        notStored = LoginReply::notStoredText(_translations, e);
     }
     if (!self)
         co_return;
-    if (!saved) {
-        fail(translate(QStringLiteral("login.error.invalid")));
+    if (!notStored.isEmpty()) {
+        fail(notStored);
         co_return;
     }
     Navigator *nav = Navigator::of(this);

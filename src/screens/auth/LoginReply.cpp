@@ -1,6 +1,8 @@
 #include "screens/auth/LoginReply.h"
 #include "api/auth/Accounts.h"
 #include "core/AppError.h"
+#include "core/DatabaseHelper.h"
+#include "core/SecretStore.h"
 
 Json LoginReply::signInBody(const QString &email, const QString &password) { return api::auth::signInBody(email, password); }
 
@@ -10,6 +12,24 @@ Json LoginReply::resetBody(const QString &email)
     body["email"] = email.toStdString();
     body["reset_password"] = true;
     return body;
+}
+
+namespace {
+QString notStoredKey(const std::exception &failure)
+{
+    switch (sessionNotStored(failure)) {
+    case SessionNotStored::KeyringLocked: return QStringLiteral("login.error.keyring_locked");
+    case SessionNotStored::Keyring: return QStringLiteral("login.error.keyring");
+    case SessionNotStored::StoreDamaged: return QStringLiteral("login.error.store_damaged");
+    case SessionNotStored::Store: break;
+    }
+    return QStringLiteral("login.error.store");
+}
+} // namespace
+
+QString LoginReply::notStoredText(const Translations &texts, const std::exception &failure)
+{
+    return texts.translate(notStoredKey(failure), {{QStringLiteral("error"), errorText(failure)}});
 }
 
 QString LoginReply::replyText(const Json &reply, const char *key)

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <vector>
 #include "core/Json.h"
+#include "core/Translations.h"
 #include "models/User.h"
 
 struct PreferenceWrite {
@@ -33,4 +34,8 @@ QStringList quickActionTexts(const Json &actions);
 User sessionRecord(const Json &reply, const QString &username);
 // The reply's text under a key; empty when it is missing or null.
 QString replyText(const Json &reply, const char *key);
+// Why a session the host gave could not be stored, in the page's language (with the failure's
+// own text where the reason has no words of its own): never "Invalid email or password", which
+// would send the user to retype a password the host accepted.
+QString notStoredText(const Translations &texts, const std::exception &failure);
 }

@@ -1,4 +1,5 @@
 #include "screens/partials/PdfDocumentBuilder.h"
+#include "core/printing/PrintedText.h"
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -81,27 +82,29 @@ PdfDocumentBuilder &PdfDocumentBuilder::title(const QString &text, double size)
 
 PdfDocumentBuilder &PdfDocumentBuilder::text(const QString &text, Style style)
 {
-    m_blocks.push_back({Kind::Text, text, {}, {}, style});
+    m_blocks.push_back({Kind::Text, printing::printedText(text), {}, {}, style});
     return *this;
 }
 
 PdfDocumentBuilder &PdfDocumentBuilder::row(const QString &label, const QString &value, Style style)
 {
-    m_blocks.push_back({Kind::Row, label, value, {}, style});
+    m_blocks.push_back({Kind::Row, printing::printedText(label), printing::printedText(value), {}, style});
     return *this;
 }
 
 PdfDocumentBuilder &PdfDocumentBuilder::item(const QString &name, const QString &detail, const QString &amount,
                                              double size)
 {
-    m_blocks.push_back({Kind::Item, name, detail, amount, {size, true, Align::Left}});
+    m_blocks.push_back({Kind::Item, printing::printedText(name), printing::printedText(detail), printing::printedText(amount),
+                        {size, true, Align::Left}});
     return *this;
 }
 
 PdfDocumentBuilder &PdfDocumentBuilder::boxedItem(const QString &name, double nameSize, const QString &boxed,
                                                   double boxedSize)
 {
-    m_blocks.push_back({Kind::Boxed, name, boxed, {}, {nameSize, true, Align::Left}, boxedSize});
+    m_blocks.push_back({Kind::Boxed, printing::printedText(name), printing::printedText(boxed), {},
+                        {nameSize, true, Align::Left}, boxedSize});
     return *this;
 }
 

@@ -2,8 +2,9 @@
 // Small printed documents as PDF: receipts on an 80 mm roll and pages on A4. Blocks are added top
 // to bottom (title lines, text lines, label-and-value rows, item lines, dividers, gaps, a logo)
 // and laid out when the document is written. A roll page is as long as its content; A4 content
-// that does not fit goes on to further pages. Texts are drawn as plain text; money and
-// quantities arrive already formatted, so each document keeps its own money form.
+// that does not fit goes on to further pages. Texts are drawn as plain text, without control
+// characters (core/printing/PrintedText.h); money and quantities arrive already formatted, so
+// each document keeps its own money form.
 //
 //     const QByteArray pdf = PdfDocumentBuilder(PdfDocumentBuilder::PageFormat::receiptRoll())
 //         .title("RECEIPT").text("Receipt: POS-17", {.align = Align::Centre}).divider()

@@ -1,4 +1,5 @@
 #include "screens/reports/BusinessAnalyticsPage.h"
+#include "screens/partials/MessageBar.h"
 
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -103,12 +104,17 @@ void BusinessAnalyticsPage::startLoad(bool refreshSession)
         Load, analyticsLoad(QPointer<QObject>(this), refreshSession, _selectedPeriod),
         [this](ReportReplies replies) {
             // A report that failed keeps the figures an earlier load gave it.
+            int unreadable = 0;
             for (size_t i = 0; i < replies.replies.size(); ++i) {
                 if (replies.replies[i])
                     _replies[i] = std::move(replies.replies[i]);
                 _failures[i] = replies.failures[i];
+                unreadable += replies.unreadable[i];
             }
             setLoading(false);
+            // Entries drawn as nothing would read as zeros: the page says they were left out.
+            if (unreadable > 0)
+                MessageBar::showError(this, QStringLiteral("%1 report entries could not be read").arg(unreadable));
         },
         [this](const std::exception &e) {
             qDebug().noquote() << "Analytics load failed:" << QString::fromUtf8(e.what());
