@@ -1016,6 +1016,10 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
                 if (const std::optional<Pending> taken = store.pending(decl, write.record))
                     co_return co_await sendAgainAfterLook(std::move(write), *taken, false);
             }
+        // Kept without its secrets across a restart and no read shows it: pressed again with them
+        // typed, it goes as "Send again" would.
+        if (before && before->secretsGone && !decl.lookable && withSecrets(*before, write.body))
+            co_return co_await sendAgainAfterLook(std::move(write), *before, true);
         if (before) {
             const Looked look = co_await lookFor(decl, write.record, write.look, &store, {}, write.body);
             // A save of other content than the unresolved one (more changed since) goes once the

@@ -197,7 +197,8 @@ bool applies(const Driver &driver, Mode mode)
         return false;
     if (mode == Mode::SendAgainDiffers && kind != outcome::Kind::Set)
         return false;
-    if ((mode == Mode::AnsweredListLagging && (kind != outcome::Kind::Create || !driver.answerUnread.isEmpty()))
+    if (((mode == Mode::AnsweredListLagging || mode == Mode::SameContentNotBooked)
+         && (kind != outcome::Kind::Create || (mode == Mode::AnsweredListLagging && !driver.answerUnread.isEmpty())))
         || (mode == Mode::TypedWhileUnresolved && kind == outcome::Kind::Transition)
         || (mode == Mode::CompletedThenLateLoad && !driver.holdLoad) || (mode == Mode::SessionEnded && !driver.endSessionAndReturn))
         return false;
@@ -1156,16 +1157,23 @@ class WriteModesTest : public QObject {
             QVERIFY2(page, "the write is reached again after a restart");
             m_scene->harness().settle();
             QTRY_VERIFY2(checkView(page), "an unresolved write is shown after a restart");
-            if (!secretNamesOf(*write).isEmpty() && write->look.needsSecrets) {
-                // Looked for by a secret it no longer has: never signed in by what was kept. The
-                // user types it again, and the look is made.
+            if (!secretNamesOf(*write).isEmpty() && (write->look.needsSecrets || !d.decl->lookable)) {
+                // Looked for (or sent again) by a secret it no longer has: never signed in, nor sent
+                // without it, by what was kept. The user types it again and presses: the look is
+                // made, or (where no read shows it) it goes.
                 QVERIFY2(checkView(page)->text().contains(api::WriteRoutine::secretsGoneText()), qPrintable(checkView(page)->text()));
                 if (create)
                     book.bookLate();
+                if (!d.decl->lookable)
+                    book.setWrite(W::Answer);
                 d.press(*m_scene, page);
                 m_scene->harness().settle();
-                expectDone(d, page);
-                QCOMPARE(arrivals(d), 1);
+                if (d.decl->lookable) {
+                    expectDone(d, page);
+                    QCOMPARE(arrivals(d), 1);
+                } else {
+                    QTRY_COMPARE(arrivals(d), 2);
+                }
                 break;
             }
             if (!d.decl->lookable) {
@@ -1258,8 +1266,10 @@ class WriteModesTest : public QObject {
     // The write's own content sent again from elsewhere: a second form of its kind, or its record's
     // page opened again, pressed as the user presses it; where that page shows the write's check at
     // once, its "Check again".
-    QPointer<QWidget> pressFromElsewhere(const Driver &d)
+    QPointer<QWidget> pressFromElsewhere(const Driver &d, QWidget *first)
     {
+        // The first is left as a user leaves it (a new record's form keeps its write as a held draft).
+        leave(d, first);
         QPointer<QWidget> second = d.open(*m_scene);
         if (!second)
             return second;
@@ -1285,6 +1295,11 @@ class WriteModesTest : public QObject {
             book.setWrite(W::AnswerEmptyListLate);
         } else if (mode == Mode::RestartedAfterRefusal) {
             book.setWrite(W::RefuseAfterBooking);
+        } else if (mode == Mode::SaidNotDoneBookedLate && lookable) {
+            // Not done when the user says so; done by the host afterwards.
+            book.setWrite(W::BookLate);
+            if (!create)
+                book.failReadsAfterWrite(1);
         } else if (mode == Mode::SameContentNotBooked || !lookable) {
             book.setWrite(W::LoseWrite);
         } else {
@@ -1292,7 +1307,6 @@ class WriteModesTest : public QObject {
             if (!create)
                 book.failReadsAfterWrite(1);
         }
-        const QList<Json> heldBefore = book.records();
         if (mode == Mode::CompletedThenLateLoad) {
             runCompletedThenLateLoad(d);
             return;
@@ -1328,6 +1342,7 @@ class WriteModesTest : public QObject {
                 QCOMPARE(arrivals(d), 1);
                 return;
             }
+            const qsizetype asked = m_scene->api().requests().size();
             d.press(*m_scene, again);
             if (QTest::currentTestFailed())
                 return;
@@ -1336,7 +1351,11 @@ class WriteModesTest : public QObject {
                 chooseOurs(again, book.lastBooked());
                 m_scene->harness().settle();
             }
-            QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            // Looked for first and told done; or the page, showing what the host holds, had
+            // nothing to send.
+            if (m_scene->api().requests().size() > asked)
+                QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+            QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
             QCOMPARE(arrivals(d), 1);
             return;
         }
@@ -1429,8 +1448,7 @@ class WriteModesTest : public QObject {
             if (QTest::currentTestFailed())
                 return;
             // The host did it late after all: the next press of the same looks first.
-            if (create)
-                book.bookLate();
+            book.bookLate();
             book.setWrite(W::Answer);
             MessageBar::clearHistory();
             if (!page)
@@ -1451,7 +1469,7 @@ class WriteModesTest : public QObject {
             if (create)
                 book.bookLate();
             book.setWrite(W::Answer);
-            QPointer<QWidget> second = pressFromElsewhere(d);
+            QPointer<QWidget> second = pressFromElsewhere(d, page);
             QVERIFY2(second, "the write's page opens again");
             if (QTest::currentTestFailed())
                 return;
@@ -1461,13 +1479,12 @@ class WriteModesTest : public QObject {
             }
             QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
             QCOMPARE(arrivals(d), 1);
-            // Settled there, it ends here too.
-            QTRY_VERIFY2(!page || !checkView(page), "the first form still shows the write settled on the second");
+            QVERIFY2(api::PendingWrites::instance().records(*d.decl).isEmpty(), "the first form's write is still unresolved");
             break;
         }
         case Mode::SameContentNotBooked: {
             book.setWrite(W::Answer);
-            QPointer<QWidget> second = pressFromElsewhere(d);
+            QPointer<QWidget> second = pressFromElsewhere(d, page);
             QVERIFY2(second, "the write's page opens again");
             if (QTest::currentTestFailed())
                 return;
@@ -1479,9 +1496,9 @@ class WriteModesTest : public QObject {
             QTRY_COMPARE(arrivals(d), 2);
             m_scene->harness().settle();
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
-            QTRY_VERIFY2(!checkView(second), "sent and answered");
-            QTRY_VERIFY2(!page || !checkView(page), "the first form still shows the write sent from the second");
-            QCOMPARE(book.records().size(), heldBefore.size() + 1);
+            QTRY_VERIFY2(!second || !checkView(second), "sent and answered");
+            // The first form's write was this one: nothing of it is left unresolved.
+            QVERIFY2(api::PendingWrites::instance().records(*d.decl).isEmpty(), "the first form's write is still unresolved");
             break;
         }
         case Mode::TypedWhileUnresolved: {

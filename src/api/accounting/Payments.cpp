@@ -80,11 +80,17 @@ QString paymentEntryKey(const Json &entry)
     return journalEntry ? QStringLiteral("journalentry:%1").arg(*journalEntry) : QString();
 }
 
-QString registrationKey(const Id &invoiceId, const Id &partnerId)
+QString allocationKey(const Id &paymentEntryId, const Id &invoiceId)
 {
+    return QStringLiteral("payment:") + paymentEntryId.text() + QStringLiteral("|invoice:") + invoiceId.text();
+}
+
+bool registrationFor(const Json &sent, const Id &invoiceId, const Id &partnerId)
+{
+    const Id sentInvoice = Id::fromJson(json::at(sent, "invoiceid"));
     if (!invoiceId.isEmpty())
-        return QStringLiteral("invoice:") + invoiceId.text();
-    return QStringLiteral("partner:") + partnerId.text();
+        return sentInvoice == invoiceId;
+    return sentInvoice.isEmpty() && Id::fromJson(json::at(sent, "partner_id")) == partnerId;
 }
 
 namespace paymentwrites {
@@ -204,7 +210,7 @@ api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
     look.list = paymentwrites::sentHistory;
     const QString sentAt = payment.dateTime.trimmed();
     const auto found = [sentAt](const Json &entry) { return ::accounting::paymentFoundText(entry, sentAt); };
-    api::Write<QString> write(api::declared::registerPayment, registrationKey(payment.invoiceId, payment.partnerId),
+    api::Write<QString> write(api::declared::registerPayment, QString(),
                               registrationBody(Session::current(), payment), paymentwrites::sendRegistration, std::move(look), found);
     write.describedBy(paymentwrites::entryText, found);
     return write;
@@ -245,7 +251,7 @@ api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentE
         const std::optional<qint64> entry = ::accounting::journalEntryOf(sent);
         return paymentwrites::attachedIn(std::move(sent), entry);
     };
-    return api::Write<api::Nothing>(api::declared::allocatePayment, QStringLiteral("payment:") + paymentEntryId.text(), std::move(body),
+    return api::Write<api::Nothing>(api::declared::allocatePayment, allocationKey(paymentEntryId, invoiceId), std::move(body),
                                     paymentwrites::sendAllocation, std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 

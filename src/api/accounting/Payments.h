@@ -44,13 +44,17 @@ Json registrationBody(const Session &session, const NewPayment &payment);
 // reply's "message", or "Failed to register payment". Without an answer: a payment in the
 // partner's (and invoice's) history that was not listed before it went out, with the amount,
 // memo, day and journal (`journalName`, as the history names it) sent; found, the answer is
-// what the history shows of it ("A payment of R 100.00 was registered at 10:02"). Kept for the
-// invoice (registrationKey): a payment screen opened again for the invoice looks rather than
-// sends, while another invoice of the same partner is paid as usual.
+// what the history shows of it ("A payment of R 100.00 was registered at 10:02"). A new payment is
+// its form's own: kept under the form's draft, never under its invoice or partner, so that a second
+// form registers a payment of its own while the first is not known.
 api::Write<QString> registrationWrite(NewPayment payment, QString journalName = {});
-// The key a payment's registration is kept under: "invoice:" and the invoice's id, or for a
-// payment not attached to an invoice "partner:" and the partner's id.
-QString registrationKey(const Id &invoiceId, const Id &partnerId);
+// Whether a registration left unresolved (what it sent) is one for this invoice, or for a payment
+// of this partner not attached to an invoice: the payment screen opened for them takes it up.
+bool registrationFor(const Json &sent, const Id &invoiceId, const Id &partnerId);
+
+// What an allocation is kept under until its outcome is known: the payment and the invoice it is
+// attached to (the same payment offered on another invoice's screen is another write).
+QString allocationKey(const Id &paymentEntryId, const Id &invoiceId);
 
 // Attaches an unallocated payment ("paymentjournalid", the entry's "id") to an invoice.
 Json allocationBody(const Session &session, const Id &invoiceId, const Id &journalId, const Id &paymentEntryId,

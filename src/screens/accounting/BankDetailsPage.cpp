@@ -116,6 +116,8 @@ BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
 
     connect(_form, &BankAccountForm::linkRequested, this, &BankDetailsPage::_linkBankFeed);
     connect(_form, &BankAccountForm::saveRequested, this, &BankDetailsPage::saveAccount);
+    // While the account's save is unresolved its form takes nothing: what it shows stays what was sent.
+    _writes->lockWhileUnresolved(_form, {&api::declared::updateBank});
     connect(_form, &BankAccountForm::settingChosen, this, &BankDetailsPage::saveSetting);
     connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
         // A write decided or left unknown ends its wait, as an answer does.

@@ -19,6 +19,7 @@
 #include "api/ApiError.h"
 #include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/HeldDrafts.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -164,7 +165,20 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     bottom->addWidget(_register);
     layout->addLayout(bottom);
 
+    // A new payment is this form's own. One left unresolved for the same invoice (or the same
+    // partner's unattached payments) that no open form holds is taken up here, shown and decided.
+    _writes->adoptDraft(helddrafts::takeUp(
+        api::declared::registerPayment,
+        [this](const api::Pending &pending) { return acc::registrationFor(pending.sent, invoiceId(), paymentPartner()); }, this,
+        _writes->draft()));
+    // While its payment is unresolved the form takes nothing: what it shows stays what was sent.
+    _writes->lockWhileUnresolved(_form);
     _date->setText(QDateTime::currentDateTime().toString(kDateFormat));
+    if (const std::optional<api::Pending> left = api::PendingWrites::instance().pending(api::declared::registerPayment, registrationKey())) {
+        _date->setText(json::str(left->sent, "paymentdatetime"));
+        _amount->setText(json::textOrEmpty(json::at(left->sent, "paymentamount")));
+        _memo->setText(json::str(left->sent, "paymentmemo"));
+    }
     _initializeData();
 }
 
@@ -336,21 +350,22 @@ Id RegisterPaymentScreen::paymentPartner() const
 
 Id RegisterPaymentScreen::invoiceId() const { return invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id(); }
 
-QString RegisterPaymentScreen::registrationKey() const { return acc::registrationKey(invoiceId(), paymentPartner()); }
+QString RegisterPaymentScreen::registrationKey() const { return api::draftKey(_writes->draft()); }
 
 std::optional<Json> RegisterPaymentScreen::unresolvedAllocation() const
 {
+    if (invoiceId().isEmpty())
+        return std::nullopt;
     for (const QList<Json> *list : {&_unattachedPayments, &_attachedPayments})
         for (const Json &entry : *list)
             if (const Id payment = Id::fromJson(json::at(entry, "id"));
-                !payment.isEmpty() && CheckedWrites::isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:") + payment.text()))
+                !payment.isEmpty() && CheckedWrites::isUnresolved(api::declared::allocatePayment, acc::allocationKey(payment, invoiceId())))
                 return entry;
     // One this invoice's history no longer lists by its id (its entries listed without "id"): the
-    // payment as the write kept it, its id and journal entry.
-    const QString prefix = QStringLiteral("payment:");
+    // payment as the write kept it, its id and journal entry. Another invoice's is never this one's.
     for (const QString &record : api::PendingWrites::instance().records(api::declared::allocatePayment))
         if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::allocatePayment, record);
-            pending && record.startsWith(prefix) && !invoiceId().isEmpty()
+            pending && record.endsWith(QStringLiteral("|invoice:") + invoiceId().text())
             && json::textOrEmpty(json::at(pending->sent, "invoiceid")) == invoiceId().text()) {
             Json entry = Json::object();
             entry["id"] = json::at(pending->sent, "paymentjournalid");
@@ -438,7 +453,7 @@ void RegisterPaymentScreen::_submitPayment()
 {
     if (_isLoading || isSettled() || _body->currentIndex() != ContentView)
         return;
-    // A payment of this partner whose outcome is not known is looked for, never sent again.
+    // This form's payment whose outcome is not known is looked for, never sent again.
     if (!CheckedWrites::isUnresolved(api::declared::registerPayment, registrationKey()) && !validate())
         return;
     acc::NewPayment payment;

@@ -292,21 +292,23 @@ void DocumentEditor::showShell(const ShellState &s)
     m_body->setCurrentIndex(s.loading ? 0 : 1);
     m_shareStrip->setVisible(s.shareShown);
     m_statusCard->setVisible(s.statusShown);
-    m_customer->fill(s.partner, s.editable);
+    // While its save is unresolved the document takes nothing: what is shown stays what was sent.
+    const bool editable = s.editable && !saveUnresolved();
+    m_customer->fill(s.partner, editable);
     setTextKeepingCursor(m_date, s.date);
     setTextKeepingCursor(m_reference, s.reference);
     setTextKeepingCursor(m_side, s.side);
     for (QWidget *w : {static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_reference),
                        static_cast<QWidget *>(m_terms), static_cast<QWidget *>(m_side)})
-        w->setEnabled(s.editable);
-    m_linesSection->sync(s.items, s.editable, s.currency);
+        w->setEnabled(editable);
+    m_linesSection->sync(s.items, editable, s.currency);
     m_totals->fill(invoicing::documentTotals(s.items), s.currency);
     if (m_totals->comments()->toPlainText() != s.comments)
         m_totals->comments()->setPlainText(s.comments);
-    m_totals->comments()->setEnabled(s.commentsEnabled);
+    m_totals->comments()->setEnabled(s.commentsEnabled && !saveUnresolved());
     m_updatingLayer->setVisible(isUpdatingLines());
     m_addButton->setVisible(s.addShown);
-    m_addButton->setEnabled(!m_linesSection->addWithheld());
+    m_addButton->setEnabled(!m_linesSection->addWithheld() && !saveUnresolved());
     placeFloating();
 }
 

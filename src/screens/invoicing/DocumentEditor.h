@@ -149,6 +149,8 @@ protected:
     virtual void editCustomer() = 0;
     virtual QString shareLink() const = 0;
     virtual bool canEditNow() const = 0;
+    // The document's save went out and its outcome is not known: the form takes nothing until it is.
+    virtual bool saveUnresolved() const = 0;
 
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;

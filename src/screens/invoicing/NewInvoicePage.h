@@ -105,7 +105,7 @@ signals:
 protected:
     bool saveOffered() const override;
     // A save whose outcome is not known yet is looked for ("Check again"), not offered again.
-    bool saveUnresolved() const;
+    bool saveUnresolved() const override;
     void saveNow() override { save(false); }
     void dateChosen(const QString &date) override;
     void dateEdited(const QString &date) override;

@@ -169,9 +169,12 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
     }
 }
 
-void CheckedWrites::lockWhileUnresolved(QWidget *form)
+void CheckedWrites::lockWhileUnresolved(QWidget *form, std::initializer_list<const api::WriteDecl *> decls)
 {
-    m_locked << QPointer<QWidget>(form);
+    Locked locked{QPointer<QWidget>(form), {}};
+    for (const api::WriteDecl *decl : decls)
+        locked.decls << QString::fromLatin1(decl->id);
+    m_locked << locked;
     applyLocks();
 }
 
@@ -184,9 +187,10 @@ void CheckedWrites::lockWhileOut(QWidget *form)
 void CheckedWrites::applyLocks()
 {
     const bool unresolved = !m_shown.isEmpty() && m_shownUnresolved && m_shownUnresolved();
-    for (const QPointer<QWidget> &form : m_locked)
-        if (form)
-            form->setEnabled(m_out == 0 && !unresolved);
+    const QString shownDecl = m_shown.section(u'|', 0, 0);
+    for (const Locked &locked : std::as_const(m_locked))
+        if (locked.form)
+            locked.form->setEnabled(m_out == 0 && !(unresolved && (locked.decls.isEmpty() || locked.decls.contains(shownDecl))));
     for (const QPointer<QWidget> &form : m_lockedWhileOut)
         if (form)
             form->setEnabled(m_out == 0);

@@ -52,7 +52,8 @@ public:
     // The form takes nothing while one of the page's writes is out or the write it shows is
     // unresolved: nothing typed meanwhile can be left unsent or be told saved when it was not.
     // Given back once the write is decided, here or on any page.
-    void lockWhileUnresolved(QWidget *form);
+    // `decls`: only while a write of these is unresolved (none: any of the page's writes).
+    void lockWhileUnresolved(QWidget *form, std::initializer_list<const api::WriteDecl *> decls = {});
     // Only while a write is out: for a form of several records (a wizard's steps), where a change
     // made while one step's write is unresolved is a write of its own, sent once that one is
     // looked for.
@@ -122,7 +123,7 @@ public:
         }
         if (!write.decl().lookable)
             left.told = api::Told::Unknown;
-        left.secretsNeeded = pending->secretsGone && write.look().needsSecrets;
+        left.secretsNeeded = pending->secretsGone && (write.look().needsSecrets || !write.decl().lookable);
         told<T>(kind, write, left, std::move(done), std::move(failed), false);
     }
     // Whether a write of this declaration for the record is unresolved (in the program's store).
@@ -192,7 +193,11 @@ private:
 
     PageTasks *m_tasks = nullptr;
     QString m_draft = api::newDraft();
-    QList<QPointer<QWidget>> m_locked;
+    struct Locked {
+        QPointer<QWidget> form;
+        QStringList decls;  // the declarations' ids; empty: any
+    };
+    QList<Locked> m_locked;
     QList<QPointer<QWidget>> m_lockedWhileOut;
     int m_out = 0;
     // A view the page gave may go with a form that closes: the page's own one then stands in.
