@@ -142,8 +142,9 @@ WRITE_DRIVER(bankTransactionCreate)
     d.press = [](Scene &, QWidget *page) {
         auto *details = qobject_cast<BankDetailsPage *>(page);
         details->tabBar()->setCurrentIndex(2);
+        // The list's own button, or the empty list's: the one shown.
         QPushButton *create = accountButton(page, "emptyCreateTransaction");
-        if (!create)
+        if (!create || !create->isVisible())
             create = accountButton(page, "createTransaction");
         QVERIFY2(create && create->isVisible(), "Create Transaction is offered");
         QTest::mouseClick(create, Qt::LeftButton);
@@ -424,7 +425,10 @@ WRITE_DRIVER(bankStatementImport)
     d.offered = [](Scene &, QWidget *page) { return accountButton(page, "importStatement") != nullptr; };
     d.cannotMeet = {{writemodes::Mode::SecondForm,
                      QStringLiteral("an import is kept under its account until decided: the file picked again to send it again must "
-                                    "be the one sent, and a second file of the account is imported once the first is decided")}};
+                                    "be the one sent, and a second file of the account is imported once the first is decided")},
+                    {writemodes::Mode::SameContentNotBooked,
+                     QStringLiteral("the account's page opened again shows the import's check, whose Send again asks for the file "
+                                    "again: the picker the table installs answers the first page only")}};
     return d;
 }
 

@@ -1150,6 +1150,9 @@ class WriteModesTest : public QObject {
             // The program starts again: the write is shown where it was, and can be decided. What
             // was kept of it on disk holds none of the secrets it sent.
             expectNoSecretKept(*write);
+            // The page is opened again to type the secrets: it loads.
+            if (!secretNamesOf(*write).isEmpty() && (write->look.needsSecrets || !d.decl->lookable))
+                book.failReads(0);
             leave(d, page);
             Preferences::instance().reload();
             api::PendingWrites::instance().reload();
@@ -1470,9 +1473,15 @@ class WriteModesTest : public QObject {
                 book.bookLate();
             book.setWrite(W::Answer);
             QPointer<QWidget> second = pressFromElsewhere(d, page);
-            QVERIFY2(second, "the write's page opens again");
             if (QTest::currentTestFailed())
                 return;
+            // A record the write removed or settled (a deletion, a reconciliation) opens no page of
+            // its own again: nothing more was sent.
+            if (!second && d.decl->kind == outcome::Kind::Transition) {
+                QCOMPARE(arrivals(d), 1);
+                break;
+            }
+            QVERIFY2(second, "the write's page opens again");
             if (shows(second, WriteCheckView::Shows::Candidates)) {
                 chooseOurs(second, book.lastBooked());
                 m_scene->harness().settle();
@@ -1492,6 +1501,11 @@ class WriteModesTest : public QObject {
             if (shows(second, WriteCheckView::Shows::NotFoundYet)) {
                 click(checkView(second), "sendAgain");
                 m_scene->harness().settle();
+            }
+            if (qEnvironmentVariableIsSet("TARVEL_TABLE_DEBUG")) {
+                qWarning("%s", qPrintable(MessageBar::history().join(u'|')));
+                for (const testkit::RecordedRequest &r : m_scene->api().requests())
+                    qWarning("%s %s", qPrintable(r.path), r.body.left(300).constData());
             }
             QTRY_COMPARE(arrivals(d), 2);
             m_scene->harness().settle();
