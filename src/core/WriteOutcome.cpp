@@ -156,8 +156,8 @@ std::optional<Json> withRecordsNamed(const Content &content, const Json &sent, c
         if (!map.is_object() || listed.is_object() || listed.is_array() || listed.is_null())
             continue;
         Json byOne = Json::object();
-        const bool byId = listed.is_number() || sameValue(json::at(map, "id"), listed, As::Id)
-            || !sameValue(json::at(map, "name"), listed, As::Text);
+        // A number, or the id's own text, stands for the id; any other text for the name.
+        const bool byId = listed.is_number() || sameValue(json::at(map, "id"), listed, As::Id);
         byOne[byId ? "id" : "name"] = listed;
         if (!reformed)
             reformed = record;
@@ -504,8 +504,12 @@ bool unsettledValue(const Json &sent, const Json &listed, As as)
         as = kindOf(std::string(), sent);
     if (sameValue(sent, listed, as))
         return false;
-    if (emptyAs(sent, as) != emptyAs(listed, as))
+    if (emptyAs(sent, as) != emptyAs(listed, as)) {
+        // A figure or a flag against nothing at all; a zero against another figure is a figure of its own.
+        if (as == As::Amount || as == As::Number || as == As::Flag)
+            return empty(sent) || empty(listed);
         return true;
+    }
     switch (as) {
     case As::Amount:
         return !Money::read(listed).has_value();

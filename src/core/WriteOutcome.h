@@ -19,8 +19,11 @@
 //   texts trimmed with inner spaces collapsed; e-mails in any case; phone numbers by their digits,
 //   a leading 0 read as the organisation's calling code; web addresses with or without the scheme
 //   and a trailing "/", the host name in any case; amounts to the cent; quantities and rates by
-//   value; ids and codes by their text form; moments as instants (a time without a zone is the
-//   host's UTC); days as calendar days in the organisation's zone.
+//   value; ids and codes by their text form; moments as the same instant (a time listed without a
+//   zone is the echo of what was sent or the host's UTC); days as calendar days in the
+//   organisation's zone, by either reading of the host's value; the host's empty forms (absent,
+//   null, "", 0 for an amount, false for a flag) as empty. A record that differs only in a form no
+//   declaration settles (a value against nothing, a day for a moment) is offered, never taken.
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
