@@ -504,12 +504,11 @@ bool unsettledValue(const Json &sent, const Json &listed, As as)
         as = kindOf(std::string(), sent);
     if (sameValue(sent, listed, as))
         return false;
-    if (emptyAs(sent, as) != emptyAs(listed, as)) {
-        // A figure or a flag against nothing at all; a zero against another figure is a figure of its own.
-        if (as == As::Amount || as == As::Number || as == As::Flag)
-            return empty(sent) || empty(listed);
-        return true;
-    }
+    // Something sent that the host lists as nothing at all (it may not keep it): offered. A value
+    // the host lists where nothing was sent is a value of its own unless the host's to fill, and
+    // a zero against another figure is a figure of its own.
+    if (emptyAs(sent, as) != emptyAs(listed, as))
+        return empty(listed);
     switch (as) {
     case As::Amount:
         return !Money::read(listed).has_value();
@@ -564,15 +563,16 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent)
             const std::string relative = inside ? pointer.substr(content.sentRoot.size()) : pointer;
             if (findCovering(content.leftOut, relative) || findCovering(content.unshown, relative))
                 continue;
-            // Sent empty, the host fills it: whatever it lists there is its own.
-            if (findNamed(content.hostFills, relative) && emptyAs(*value, resolved(As::Auto, lastName(relative), *value)))
-                continue;
+            // Sent empty, the host fills it: whatever it lists at the leaf's own place is its own
+            // (at another name, a record it names there is compared as any).
+            const bool hostsOwn = findNamed(content.hostFills, relative) && emptyAs(*value, resolved(As::Auto, lastName(relative), *value));
             // A field declared at a place of its own is compared there only.
             if (std::any_of(content.fields.begin(), content.fields.end(), [&](const Field &f) { return f.sent == pointer; }))
                 continue;
             Compared field;
             field.sent = pointer;
-            field.listed.push_back(inside ? content.listedRoot + relative : pointer);
+            if (!hostsOwn)
+                field.listed.push_back(inside ? content.listedRoot + relative : pointer);
             if (const auto *other = findNamed(content.otherNames, relative))
                 for (const std::string &name : *other)
                     field.listed.push_back(content.listedRoot + (name.rfind('/', 0) == 0 ? name : "/" + escaped(name)));
@@ -589,7 +589,8 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent)
             if (const As *as = findNamed(content.kinds, relative))
                 field.as = *as;
             field.list = value->is_array();
-            out.push_back(std::move(field));
+            if (!field.listed.empty())
+                out.push_back(std::move(field));
         }
     }
     for (const Field &f : content.fields) {

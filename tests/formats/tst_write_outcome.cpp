@@ -198,7 +198,7 @@ private slots:
         QTest::newRow("a flag false, listed 'false'") << js("false") << js("'false'") << int(As::Auto) << 0;
         QTest::newRow("a flag true, listed null") << js("true") << js("null") << int(As::Flag) << 1;
         QTest::newRow("a text null, listed ''") << js("null") << js("''") << int(As::Text) << 0;
-        QTest::newRow("a text null, listed by the host") << js("null") << js("'Walk-in Customer'") << int(As::Text) << 1;
+        QTest::newRow("a text null, listed filled") << js("null") << js("'Walk-in Customer'") << int(As::Text) << 2;
         QTest::newRow("an id 0 is no empty id") << js("0") << js("null") << int(As::Id) << 1;
         QTest::newRow("an amount listed in words") << js("95") << js("'ninety-five'") << int(As::Amount) << 1;
     }

@@ -972,11 +972,19 @@ class WriteModesTest : public QObject {
                 if (QTest::currentTestFailed())
                     return;
             }
-            // Listed as sent at last, every field left out that the save did not change or that
-            // reads as sent when missing: saved.
-            for (const auto &[field, place] : listedFields(*write, asRead))
-                if (outcome::sameField(field, outcome::valueAt(write->body, field.sent), outcome::valueAt(asRead, place)))
-                    readAsSent.push_back(place);
+            // Listed as sent at last, every field left out that reads as sent when missing, and
+            // (judged against the record as its form read it) every field the save did not change: saved.
+            const auto changedAt = [&changed](const std::string &place) {
+                return std::any_of(changed.begin(), changed.end(), [&place](const auto &c) {
+                    return std::find(c.first.listed.begin(), c.first.listed.end(), place) != c.first.listed.end();
+                });
+            };
+            if (write->before)
+                for (const auto &[field, place] : listedFields(*write, asRead))
+                    // The record's own id stays: the look finds the record by it.
+                    if (!changedAt(place) && place != "/id"
+                        && outcome::sameField(field, outcome::valueAt(write->body, field.sent), outcome::valueAt(asRead, place)))
+                        readAsSent.push_back(place);
             book.setListedAs([readAsSent](Json record) {
                 for (const std::string &place : readAsSent)
                     record = hostforms::without(std::move(record), place);
@@ -1270,6 +1278,9 @@ class WriteModesTest : public QObject {
                     if (shown->isVisible() && !drafts)
                         drafts = shown;
                 QVERIFY2(drafts && drafts->isVisible(), "the new record heads its list");
+                // A row names its record from what its form sent: never by a key the body does not hold.
+                for (const QLabel *row : drafts->findChildren<QLabel *>(QStringLiteral("unresolvedDraftText")))
+                    QVERIFY2(!row->text().contains(QStringLiteral("\u201C\u201D")), qPrintable(row->text()));
                 const QStringList rows = cutTexts(drafts);
                 QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + rows.join(u"; ")));
             }
