@@ -12,42 +12,40 @@ QDateTime zonedInstant(const IsoWritten &w) { return QDateTime(w.date, w.time, Q
 QDateTime utcReading(const IsoWritten &w) { return QDateTime(w.date, w.time, Qt::UTC); }
 QDateTime localReading(const IsoWritten &w) { return QDateTime(w.date, w.time, Qt::LocalTime).toUTC(); }
 
-// What a moment sent may have meant to the host: its instant, or without a zone the local time
-// typed or the same figures as UTC.
-bool meansInstant(const IsoWritten &sent, const QDateTime &instant)
-{
-    if (sent.zoned)
-        return zonedInstant(sent) == instant;
-    return localReading(sent) == instant || utcReading(sent) == instant;
-}
+// The instant a moment sent names: by its zone, or without one the local time the user typed.
+QDateTime sentInstant(const IsoWritten &sent) { return sent.zoned ? zonedInstant(sent) : localReading(sent); }
 
+// The host lists the figures sent, without a zone: what it was sent, kept as written.
 bool echoes(const IsoWritten &sent, const IsoWritten &listed)
 {
     return !listed.zoned && listed.date == sent.date && listed.time == sent.time;
 }
 
+bool midnight(const IsoWritten &w) { return w.hasTime && w.time == QTime(0, 0); }
+
+std::optional<IsoWritten> read(const QString &text) { return readIsoWritten(QStringView(text).trimmed()); }
 } // namespace
 
 bool sameMoment(const QString &sent, const QString &listed)
 {
-    const std::optional<IsoWritten> s = readIsoWritten(QStringView(sent).trimmed());
-    const std::optional<IsoWritten> l = readIsoWritten(QStringView(listed).trimmed());
-    if (!s || !l)
+    const std::optional<IsoWritten> s = read(sent);
+    const std::optional<IsoWritten> l = read(listed);
+    if (!s || !l || !s->hasTime || !l->hasTime)
         return false;
     if (l->zoned)
-        return meansInstant(*s, zonedInstant(*l));
-    return echoes(*s, *l) || meansInstant(*s, utcReading(*l));
+        return zonedInstant(*l) == sentInstant(*s);
+    return echoes(*s, *l) || utcReading(*l) == sentInstant(*s);
 }
 
 std::optional<QDateTime> listedMoment(const QString &sent, const QString &listed)
 {
-    const std::optional<IsoWritten> l = readIsoWritten(QStringView(listed).trimmed());
+    const std::optional<IsoWritten> l = read(listed);
     if (!l)
         return std::nullopt;
     if (l->zoned)
         return zonedInstant(*l).toLocalTime();
-    if (const std::optional<IsoWritten> s = readIsoWritten(QStringView(sent).trimmed()); s && echoes(*s, *l))
-        return (s->zoned ? zonedInstant(*s) : localReading(*s)).toLocalTime();
+    if (const std::optional<IsoWritten> s = read(sent); s && s->hasTime && echoes(*s, *l))
+        return sentInstant(*s).toLocalTime();
     return utcReading(*l).toLocalTime();
 }
 
@@ -67,21 +65,41 @@ std::optional<QDate> dayNamed(const QString &text)
 {
     if (const std::optional<QDate> day = writtenDay(text))
         return day;
-    const std::optional<IsoWritten> w = readIsoWritten(QStringView(text).trimmed());
+    const std::optional<IsoWritten> w = read(text);
     if (!w)
         return std::nullopt;
-    if (!w->hasTime || !w->zoned || (w->time == QTime(0, 0) && w->offsetSeconds == 0))
+    // A time typed without a zone is local: its day is the one written; a midnight stands for its day.
+    if (!w->hasTime || !w->zoned || midnight(*w))
         return w->date;
     return zonedInstant(*w).toLocalTime().date();
 }
 
+QList<QDate> daysListed(const QString &text)
+{
+    if (const std::optional<QDate> day = writtenDay(text))
+        return {*day};
+    const std::optional<IsoWritten> w = read(text);
+    if (!w)
+        return {};
+    if (!w->hasTime || midnight(*w))
+        return {w->date};
+    if (w->zoned)
+        return {zonedInstant(*w).toLocalTime().date()};
+    // Without a zone: as written, or as the host's UTC (local midnight as the host keeps it).
+    const QDate asUtc = utcReading(*w).toLocalTime().date();
+    return asUtc == w->date ? QList<QDate>{w->date} : QList<QDate>{w->date, asUtc};
+}
+
 bool sameDay(const QString &sent, const QString &listed)
 {
-    if (hasTime(sent) && hasTime(listed) && sameMoment(sent, listed))
-        return true;
-    const std::optional<QDate> a = dayNamed(sent);
-    const std::optional<QDate> b = dayNamed(listed);
-    return a && b && *a == *b;
+    const std::optional<QDate> day = dayNamed(sent);
+    return day && daysListed(listed).contains(*day);
+}
+
+bool namesTimeOfDay(const QString &text)
+{
+    const std::optional<IsoWritten> w = read(text);
+    return w && w->hasTime && !midnight(*w);
 }
 
 std::optional<QDateTime> hostMoment(const QString &text)
@@ -93,7 +111,6 @@ std::optional<QDateTime> hostMoment(const QString &text)
     const QDateTime instant = read->timeSpec() == Qt::LocalTime ? QDateTime(read->date(), read->time(), Qt::UTC) : *read;
     return instant.toLocalTime();
 }
-
 QString shownHostMoment(const QString &text)
 {
     if (!hasTime(text))

@@ -129,7 +129,8 @@ bool isMomentText(const QString &text)
 
 bool empty(const Json &value) { return value.is_null() || (value.is_string() && json::text(value).trimmed().isEmpty()); }
 
-enum class Match { Equal, Partial, Differs };
+// Equal; texts cut short; forms no declaration settles (offered); a value of its own.
+enum class Match { Equal, Partial, Unsettled, Differs };
 
 As resolved(As as, const std::string &name, const Json &sent) { return as == As::Auto ? kindOf(name, sent) : as; }
 
@@ -137,7 +138,39 @@ Match matchValue(const Json &sent, const Json &listed, As as)
 {
     if (sameValue(sent, listed, as))
         return Match::Equal;
-    return partialText(sent, listed, as) ? Match::Partial : Match::Differs;
+    if (partialText(sent, listed, as))
+        return Match::Partial;
+    return unsettledValue(sent, listed, as) ? Match::Unsettled : Match::Differs;
+}
+
+// The record with each map sent as {"id", "name"} that it lists by one of them alone made a map
+// again ({"id": 1} or {"name": "Ann Smith"}), so that each leaf is compared where it stands.
+std::optional<Json> withRecordsNamed(const Content &content, const Json &sent, const Json &record)
+{
+    std::optional<Json> reformed;
+    for (const std::string &name : content.idOrName) {
+        const std::string relative = name.rfind('/', 0) == 0 ? name : "/" + escaped(name);
+        const Json &map = valueAt(sent, content.sentRoot + relative);
+        const std::string place = content.listedRoot + relative;
+        const Json &listed = valueAt(reformed ? *reformed : record, place);
+        if (!map.is_object() || listed.is_object() || listed.is_array() || listed.is_null())
+            continue;
+        Json byOne = Json::object();
+        // A number, or the id's own text, stands for the id; any other text for the name.
+        const bool byId = listed.is_number() || sameValue(json::at(map, "id"), listed, As::Id);
+        byOne[byId ? "id" : "name"] = listed;
+        if (!reformed)
+            reformed = record;
+        (*reformed)[Json::json_pointer(place)] = std::move(byOne);
+    }
+    return reformed;
+}
+
+// The value a set's field reads as when the host leaves it out; none when the record says none.
+const Json *missingValue(const Content &content, const std::string &pointer)
+{
+    const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
+    return findNamed(content.missing, relative);
 }
 
 Match worse(Match a, Match b) { return std::max(a, b); }
@@ -163,25 +196,23 @@ Match matchList(const Compared &field, const Json &sent, const Json &listed)
         return matchContent(field.entry ? *field.entry : every, a, b, nullptr);
     };
     for (const Json &entry : sent) {
-        std::optional<size_t> partial;
-        bool matched = false;
-        for (size_t i = 0; i < listed.size() && !matched; ++i) {
+        // The nearest entry not taken: equal, else one that differs only in texts cut short or in
+        // forms no declaration settles.
+        std::optional<size_t> nearest;
+        Match near = Match::Differs;
+        for (size_t i = 0; i < listed.size() && near != Match::Equal; ++i) {
             if (taken[i])
                 continue;
             const Match m = entryMatch(entry, listed[i]);
-            if (m == Match::Equal) {
-                taken[i] = true;
-                matched = true;
-            } else if (m == Match::Partial && !partial) {
-                partial = i;
+            if (m < near) {
+                near = m;
+                nearest = i;
             }
         }
-        if (matched)
-            continue;
-        if (!partial)
+        if (!nearest)
             return Match::Differs;
-        taken[*partial] = true;
-        overall = Match::Partial;
+        taken[*nearest] = true;
+        overall = worse(overall, near);
     }
     return overall;
 }
@@ -200,8 +231,10 @@ Match matchField(const Compared &field, const Json &sent, const Json &record, bo
     return matchValue(value, listed, resolved(field.as, lastName(field.sent), value));
 }
 
-Match matchContent(const Content &content, const Json &sent, const Json &record, Comparison *comparison)
+Match matchContent(const Content &content, const Json &sent, const Json &given, Comparison *comparison)
 {
+    const std::optional<Json> reformed = withRecordsNamed(content, sent, given);
+    const Json &record = reformed ? *reformed : given;
     Match overall = Match::Equal;
     int compared = 0;
     std::vector<std::string> differing;
@@ -237,6 +270,7 @@ Match matchContent(const Content &content, const Json &sent, const Json &record,
         comparison->compared = compared;
         comparison->equal = overall == Match::Equal;
         comparison->partial = overall == Match::Partial;
+        comparison->unsettled = overall == Match::Unsettled;
         comparison->differing = std::move(differing);
     }
     return overall;
@@ -299,6 +333,27 @@ Content &Content::kind(std::initializer_list<const char *> names, As as)
 Content &Content::alsoAs(const char *name, std::vector<std::string> others)
 {
     otherNames.emplace_back(name, std::move(others));
+    return *this;
+}
+
+Content &Content::hostsToFill(std::initializer_list<const char *> names, const char *why)
+{
+    for (const char *name : names)
+        hostFills.emplace_back(name, why);
+    return *this;
+}
+
+Content &Content::byIdOrName(std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        idOrName.emplace_back(name);
+    return *this;
+}
+
+Content &Content::whenMissing(std::initializer_list<const char *> names, const Json &value)
+{
+    for (const char *name : names)
+        missing.emplace_back(name, value);
     return *this;
 }
 
@@ -368,8 +423,9 @@ bool sameValue(const Json &sent, const Json &listed, As as)
 {
     if (as == As::Auto)
         as = kindOf(std::string(), sent);
-    if (empty(sent) || empty(listed))
-        return empty(sent) && empty(listed);
+    const bool none = emptyAs(sent, as);
+    if (none || emptyAs(listed, as))
+        return none && emptyAs(listed, as);
     switch (as) {
     case As::Auto:
     case As::Text: {
@@ -410,11 +466,65 @@ bool sameValue(const Json &sent, const Json &listed, As as)
     case As::Flag:
         return json::isTrue(sent) == json::isTrue(listed);
     case As::Date:
+        // A day sent with a time of day is a moment: the same instant only.
+        if (dates::namesTimeOfDay(json::text(sent)))
+            return dates::sameMoment(json::text(sent), json::text(listed));
         return dates::sameDay(json::text(sent), json::text(listed));
     case As::Moment:
+        if (!dates::namesTimeOfDay(json::text(sent)) && !isMomentText(json::text(sent).trimmed()))
+            return dates::sameDay(json::text(sent), json::text(listed));
         return dates::sameMoment(json::text(sent), json::text(listed));
     }
     return false;
+}
+
+bool emptyAs(const Json &value, As as)
+{
+    if (empty(value))
+        return true;
+    switch (as) {
+    case As::Amount: {
+        const std::optional<Money> money = Money::read(value);
+        return money && money->isZero();
+    }
+    case As::Number: {
+        const std::optional<Decimal> number = Decimal::read(value);
+        return number && number->isZero();
+    }
+    case As::Flag:
+        return !json::isTrue(value);
+    default:
+        return false;
+    }
+}
+
+bool unsettledValue(const Json &sent, const Json &listed, As as)
+{
+    if (as == As::Auto)
+        as = kindOf(std::string(), sent);
+    if (sameValue(sent, listed, as))
+        return false;
+    // Something sent that the host lists as nothing at all (it may not keep it): offered. A value
+    // the host lists where nothing was sent is a value of its own unless the host's to fill, and
+    // a zero against another figure is a figure of its own.
+    if (emptyAs(sent, as) != emptyAs(listed, as))
+        return empty(listed);
+    switch (as) {
+    case As::Amount:
+        return !Money::read(listed).has_value();
+    case As::Number:
+        return sent.is_number() && !Decimal::read(listed).has_value();
+    case As::Date:
+    case As::Moment: {
+        const QString day = json::text(listed).trimmed();
+        if (!dates::dayNamed(day))
+            return true;
+        // A moment sent, and the host lists its day alone (or that day's midnight): no instant tells.
+        return dates::namesTimeOfDay(json::text(sent)) && !dates::namesTimeOfDay(day) && dates::sameDay(json::text(sent), day);
+    }
+    default:
+        return false;
+    }
 }
 
 bool partialText(const Json &sent, const Json &listed, As as)
@@ -453,12 +563,16 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent)
             const std::string relative = inside ? pointer.substr(content.sentRoot.size()) : pointer;
             if (findCovering(content.leftOut, relative) || findCovering(content.unshown, relative))
                 continue;
+            // Sent empty, the host fills it: whatever it lists at the leaf's own place is its own
+            // (at another name, a record it names there is compared as any).
+            const bool hostsOwn = findNamed(content.hostFills, relative) && emptyAs(*value, resolved(As::Auto, lastName(relative), *value));
             // A field declared at a place of its own is compared there only.
             if (std::any_of(content.fields.begin(), content.fields.end(), [&](const Field &f) { return f.sent == pointer; }))
                 continue;
             Compared field;
             field.sent = pointer;
-            field.listed.push_back(inside ? content.listedRoot + relative : pointer);
+            if (!hostsOwn)
+                field.listed.push_back(inside ? content.listedRoot + relative : pointer);
             if (const auto *other = findNamed(content.otherNames, relative))
                 for (const std::string &name : *other)
                     field.listed.push_back(content.listedRoot + (name.rfind('/', 0) == 0 ? name : "/" + escaped(name)));
@@ -475,7 +589,8 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent)
             if (const As *as = findNamed(content.kinds, relative))
                 field.as = *as;
             field.list = value->is_array();
-            out.push_back(std::move(field));
+            if (!field.listed.empty())
+                out.push_back(std::move(field));
         }
     }
     for (const Field &f : content.fields) {
@@ -512,7 +627,8 @@ QStringList unaccounted(const Content &content, const Json &sent)
         for (const auto &[pointer, value] : found) {
             const bool covered = std::any_of(compared.begin(), compared.end(), [&](const Compared &c) { return under(pointer, c.sent); });
             const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
-            if (!covered && !findCovering(content.leftOut, relative) && !findCovering(content.unshown, relative))
+            if (!covered && !findCovering(content.leftOut, relative) && !findCovering(content.unshown, relative)
+                && !findNamed(content.hostFills, relative))
                 missing << QString::fromStdString(pointer);
         }
     }
@@ -673,8 +789,9 @@ CreateDecision decideCreate(const Baseline &baseline, const std::vector<Json> &n
             // Without an id it cannot be told from another of its content, nor kept from another write.
             if (id.isEmpty())
                 lone = false;
-        } else if (c.partial || (c.equal && c.compared == 0)) {
-            // Only the start of a text sent, or a record that lists nothing sent: the user's to say.
+        } else if (c.partial || c.unsettled || (c.equal && c.compared == 0)) {
+            // Only the start of a text sent, a value in a form nothing settles (one side empty, a
+            // day for a moment), or a record that lists nothing sent: the user's to say.
             offered.push_back(record);
         }
     }
@@ -739,28 +856,34 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
     for (const Compared &field : comparedFields(content, sent)) {
         const Json &value = valueAt(sent, field.sent);
         auto same = [&field](const Json &a, const Json &b) { return sameField(field, a, b); };
-        std::optional<std::string> beforePlace = before ? listedAt(field, *before) : std::nullopt;
-        if (beforePlace && same(value, valueAt(*before, *beforePlace)))
+        // A field the record leaves out reads as its "when missing" value, where it has one.
+        const Json *whenMissing = missingValue(content, field.sent);
+        auto read = [&field, whenMissing](const Json &record) -> std::optional<Json> {
+            if (const std::optional<std::string> place = listedAt(field, record))
+                return valueAt(record, *place);
+            return whenMissing ? std::optional<Json>(*whenMissing) : std::nullopt;
+        };
+        const std::optional<Json> was = before ? read(*before) : std::nullopt;
+        if (was && same(value, *was))
             continue;  // unchanged: it neither makes a save saved nor not saved
-        const std::optional<std::string> nowPlace = listedAt(field, now);
+        const std::optional<Json> is = read(now);
         // Sent empty where the host listed nothing, and lists nothing now: a host leaves empty
         // fields out of its records, so nothing changed.
-        if (!field.list && empty(value) && (!beforePlace || empty(valueAt(*before, *beforePlace)))
-            && (!nowPlace || empty(valueAt(now, *nowPlace))))
+        const As as = resolved(field.as, lastName(field.sent), value);
+        if (!field.list && emptyAs(value, as) && (!was || emptyAs(*was, as)) && (!is || emptyAs(*is, as)))
             continue;
         ++changed;
-        if (!nowPlace) {
+        if (!is) {
             asSent = false;
             asBefore = false;
             judgement.differing.push_back({field.sent, value, Json()});
             continue;
         }
-        const Json &listed = valueAt(now, *nowPlace);
-        if (!same(value, listed)) {
+        if (!same(value, *is)) {
             asSent = false;
-            judgement.differing.push_back({field.sent, value, listed});
+            judgement.differing.push_back({field.sent, value, *is});
         }
-        if (!beforePlace || !same(valueAt(*before, *beforePlace), listed))
+        if (!was || !same(*was, *is))
             asBefore = false;
     }
     for (const Check &check : content.checks) {

@@ -19,8 +19,11 @@
 //   texts trimmed with inner spaces collapsed; e-mails in any case; phone numbers by their digits,
 //   a leading 0 read as the organisation's calling code; web addresses with or without the scheme
 //   and a trailing "/", the host name in any case; amounts to the cent; quantities and rates by
-//   value; ids and codes by their text form; moments as instants (a time without a zone is the
-//   host's UTC); days as calendar days in the organisation's zone.
+//   value; ids and codes by their text form; moments as the same instant (a time listed without a
+//   zone is the echo of what was sent or the host's UTC); days as calendar days in the
+//   organisation's zone, by either reading of the host's value; the host's empty forms (absent,
+//   null, "", 0 for an amount, false for a flag) as empty. A record that differs only in a form no
+//   declaration settles (a value against nothing, a day for a moment) is offered, never taken.
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -111,12 +114,25 @@ struct Content {
     // Comparisons that at best show a likeness, never the record itself (a number the host shows
     // masked, "****2845"): holding, the record is only offered to the user; failing, it differs.
     std::vector<Check> likenesses;
+    // Leaves the page always sends empty and the host fills with a value of its own (the
+    // restaurant's cashier: the host names the signed-in user), each with the reason: sent empty,
+    // never compared; sent filled, compared as any leaf.
+    std::vector<std::pair<std::string, std::string>> hostFills;
+    // Records the body names as a map of an "id" and a "name" ({"id": 1, "name": "Ann Smith"})
+    // that the host may list at the same place by either alone (1, or "Ann Smith").
+    std::vector<std::string> idOrName;
+    // A set's fields as they read when the host leaves them out of the record (a flag false, a
+    // text empty): the record's own "when missing" values, read so before the save and after it.
+    std::vector<std::pair<std::string, Json>> missing;
 
     // Leaves these names out, each for the reason given.
     Content &leave(std::initializer_list<const char *> names, const char *reason);
     Content &leaveUnshown(std::initializer_list<const char *> names, const char *reason);
     Content &kind(std::initializer_list<const char *> names, As as);
     Content &alsoAs(const char *name, std::vector<std::string> others);
+    Content &hostsToFill(std::initializer_list<const char *> names, const char *reason);
+    Content &byIdOrName(std::initializer_list<const char *> names);
+    Content &whenMissing(std::initializer_list<const char *> names, const Json &value);
 };
 
 // Why a leaf is left out, in the words most declarations share.
@@ -140,8 +156,15 @@ QString callingCode();
 QString normalisedText(const QString &text);
 bool sameText(const QString &sent, const QString &listed);
 bool sameEmail(const QString &sent, const QString &listed);
+// The host's empty forms of a value of the kind: null, a blank text, and 0 for an amount or a
+// number, false (or anything not true) for a flag. Every empty form equals every other.
+bool emptyAs(const Json &value, As as);
 // One value, compared as `as` says (Auto: by the sent value's kind).
 bool sameValue(const Json &sent, const Json &listed, As as);
+// One value the host lists in a form no declaration settles against what was sent: one of them
+// empty and the other not, a figure, day or moment that does not read as one, or a day alone (or
+// its midnight) for a moment of that day. Never equal; the record is at least offered.
+bool unsettledValue(const Json &sent, const Json &listed, As as);
 // The kind a value compares as when nothing is declared for it, by its name and its value.
 As kindOf(const std::string &name, const Json &sent);
 // One text is only the start of the other (after normalising): never equal, at most offered.
@@ -172,6 +195,9 @@ const Json &valueAt(const Json &object, const std::string &pointer);
 struct Comparison {
     bool equal = true;    // every compared field equal
     bool partial = false; // not equal, but only texts that are the start of one another differ
+    // Not equal, but only in forms no declaration settles (unsettledValue), or in those and texts
+    // cut short: offered to the user, never taken.
+    bool unsettled = false;
     int compared = 0;     // fields and lists the host listed and that were compared
     std::vector<std::string> differing;  // the sent places that differ
 };

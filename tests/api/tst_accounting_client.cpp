@@ -367,6 +367,20 @@ private slots:
         QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));
     }
 
+    // A transaction the host answered is that write's: another unresolved one's look never takes it.
+    void anAnsweredTransactionIsNoOtherOnesRecord()
+    {
+        const QString first = api::draftKey(QStringLiteral("first"));
+        answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
+        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("first"))), QStringLiteral("not found yet"));
+        answerCreate(ScriptedReply::json(200, js("{'data': {'transaction': {'id': 302, 'amount': -12.5}}}")));
+        QCOMPARE(testkit::sent(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("second"))), js("{'id': 302, 'amount': -12.5}"));
+        const std::optional<api::Pending> lost = api::PendingWrites::instance().pending(api::declared::createTransaction, first);
+        QVERIFY(lost);
+        QVERIFY(lost->excluded.contains(QStringLiteral("302")));
+        api::PendingWrites::instance().resolve(api::declared::createTransaction, first);
+    }
+
     void importAnswers_data()
     {
         QTest::addColumn<ScriptedReply>("reply");

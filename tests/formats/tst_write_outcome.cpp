@@ -23,6 +23,12 @@ Content orderContent()
     return c;
 }
 
+Json withKey(Json record, const char *key, const Json &value)
+{
+    record[key] = value;
+    return record;
+}
+
 QStringList ids(const std::vector<Json> &records)
 {
     QStringList found;
@@ -114,6 +120,142 @@ private slots:
         QFETCH(bool, same);
         setCallingCode(QStringLiteral("27"));
         QCOMPARE(sameValue(sent, listed, As(as)), same);
+    }
+
+    // A moment sent is the instant the user typed (local time) or its zone names: listed without a
+    // zone it is the echo of what was sent or the host's UTC; a colleague's of the same day at
+    // another time is never it. A day sent is found in any form the host names that day in,
+    // local midnight kept in UTC without a zone too. Each row in New York, Johannesburg and Tokyo.
+    void momentsAndDaysInTheHostsReadings_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<int>("as");
+        QTest::addColumn<int>("match");  // 0 equal, 1 offered, 2 differs
+        const int M = int(As::Moment), D = int(As::Date);
+        const QByteArray ny("America/New_York"), jhb("Africa/Johannesburg"), tokyo("Asia/Tokyo");
+        QTest::newRow("ny: as typed") << ny << "2024-03-05 21:00" << "2024-03-05 21:00" << M << 0;
+        QTest::newRow("ny: echoed with seconds") << ny << "2024-03-05 21:00" << "2024-03-05T21:00:00" << M << 0;
+        QTest::newRow("ny: the host's UTC, no zone") << ny << "2024-03-05 21:00" << "2024-03-06T02:00:00" << M << 0;
+        QTest::newRow("ny: the host's UTC, Z") << ny << "2024-03-05 21:00" << "2024-03-06T02:00:00.000Z" << M << 0;
+        QTest::newRow("ny: with its offset") << ny << "2024-03-05 21:00" << "2024-03-05T21:00:00-05:00" << M << 0;
+        QTest::newRow("ny: three minutes on") << ny << "2024-03-05 21:00" << "2024-03-05 21:03" << M << 2;
+        QTest::newRow("ny: an hour on, in UTC") << ny << "2024-03-05 21:00" << "2024-03-06T03:00:00Z" << M << 2;
+        QTest::newRow("ny: the morning of the day") << ny << "2024-03-05 21:00" << "2024-03-05 09:15" << M << 2;
+        QTest::newRow("ny: the afternoon with an offset") << ny << "2024-03-05 21:00" << "2024-03-05T14:15:00-05:00" << M << 2;
+        QTest::newRow("ny: the figures typed, read as UTC") << ny << "2024-03-05 21:00" << "2024-03-05T21:00:00Z" << M << 2;
+        QTest::newRow("ny: the day alone is offered") << ny << "2024-03-05 21:00" << "2024-03-05" << M << 1;
+        QTest::newRow("ny: the day's midnight is offered") << ny << "2024-03-05 21:00" << "2024-03-05T00:00:00" << M << 1;
+        QTest::newRow("ny: the next day alone differs") << ny << "2024-03-05 21:00" << "2024-03-06" << M << 2;
+        QTest::newRow("ny: an unreadable time is offered") << ny << "2024-03-05 21:00" << "5 March, 9pm" << M << 1;
+        QTest::newRow("jhb: a day as UTC midnight, no zone") << jhb << "2027-01-17" << "2027-01-16 22:00:00" << D << 0;
+        QTest::newRow("jhb: a day as UTC midnight, Z") << jhb << "2027-01-17" << "2027-01-16T22:00:00Z" << D << 0;
+        QTest::newRow("jhb: a day as its midnight") << jhb << "2027-01-17" << "2027-01-17T00:00:00" << D << 0;
+        QTest::newRow("jhb: a day as midnight Z") << jhb << "2027-01-17" << "2027-01-17T00:00:00Z" << D << 0;
+        QTest::newRow("jhb: a day as the program writes it") << jhb << "17/01/2027" << "2027-01-17" << D << 0;
+        QTest::newRow("jhb: the day before") << jhb << "2027-01-17" << "2027-01-16" << D << 2;
+        QTest::newRow("jhb: the day before, late in UTC") << jhb << "2027-01-17" << "2027-01-15T22:00:00Z" << D << 2;
+        QTest::newRow("tokyo: a day as UTC midnight, no zone") << tokyo << "2027-01-17" << "2027-01-16T15:00:00" << D << 0;
+        QTest::newRow("tokyo: the day after, in UTC") << tokyo << "2027-01-17" << "2027-01-17T15:00:00Z" << D << 2;
+        QTest::newRow("ny: a day as UTC of local midnight") << ny << "2027-01-17" << "2027-01-17T05:00:00" << D << 0;
+        QTest::newRow("ny: a day sent with a time is a moment") << ny << "2027-01-17T10:30:00" << "2027-01-17T11:30:00" << D << 2;
+    }
+    void momentsAndDaysInTheHostsReadings()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, sent);
+        QFETCH(QString, listed);
+        QFETCH(int, as);
+        QFETCH(int, match);
+        const QByteArray was = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const Json s(sent.toStdString()), l(listed.toStdString());
+        const int got = sameValue(s, l, As(as)) ? 0 : unsettledValue(s, l, As(as)) ? 1 : 2;
+        qputenv("TZ", was);
+        tzset();
+        QCOMPARE(got, match);
+    }
+
+    // The host's empty forms equal what was sent empty, zero or false; something against nothing
+    // is offered, never equal.
+    void emptyFormsOfEachKind_data()
+    {
+        QTest::addColumn<Json>("sent");
+        QTest::addColumn<Json>("listed");
+        QTest::addColumn<int>("as");
+        QTest::addColumn<int>("match");
+        QTest::newRow("an amount 0, listed null") << js("0.0") << js("null") << int(As::Amount) << 0;
+        QTest::newRow("an amount 0, listed ''") << js("0") << js("''") << int(As::Amount) << 0;
+        QTest::newRow("an amount 0, listed '0.00'") << js("0") << js("'0.00'") << int(As::Amount) << 0;
+        QTest::newRow("an amount, listed null") << js("95") << js("null") << int(As::Amount) << 1;
+        QTest::newRow("an amount 0, listed 5") << js("0") << js("5") << int(As::Amount) << 2;
+        QTest::newRow("an amount, listed 0") << js("95") << js("0") << int(As::Amount) << 2;
+        QTest::newRow("a flag false, listed true") << js("false") << js("true") << int(As::Flag) << 2;
+        QTest::newRow("points 0, listed null") << js("0") << js("null") << int(As::Auto) << 0;
+        QTest::newRow("a flag false, listed null") << js("false") << js("null") << int(As::Flag) << 0;
+        QTest::newRow("a flag false, listed 'false'") << js("false") << js("'false'") << int(As::Auto) << 0;
+        QTest::newRow("a flag true, listed null") << js("true") << js("null") << int(As::Flag) << 1;
+        QTest::newRow("a text null, listed ''") << js("null") << js("''") << int(As::Text) << 0;
+        QTest::newRow("a text null, listed filled") << js("null") << js("'Walk-in Customer'") << int(As::Text) << 2;
+        QTest::newRow("an id 0 is no empty id") << js("0") << js("null") << int(As::Id) << 1;
+        QTest::newRow("an amount listed in words") << js("95") << js("'ninety-five'") << int(As::Amount) << 1;
+    }
+    void emptyFormsOfEachKind()
+    {
+        QFETCH(Json, sent);
+        QFETCH(Json, listed);
+        QFETCH(int, as);
+        QFETCH(int, match);
+        QCOMPARE(sameValue(sent, listed, As(as)) ? 0 : unsettledValue(sent, listed, As(as)) ? 1 : 2, match);
+    }
+
+    // A sale as the host lists it in its own forms: found when only forms the declaration settles
+    // differ, offered when one it cannot settle does, never taken when a value differs.
+    void aRecordInTheHostsFormsIsFoundOrOffered()
+    {
+        Content c;
+        c.hostsToFill({"cashier"}, "the host names the user").hostsToFill({"customer"}, "the host's walk-in customer");
+        c.byIdOrName({"customer", "member"}).leave({"/member/points"}, "the balance after the sale");
+        c.kind({"tip", "discount"}, As::Amount);
+        const Json sent = js("{'cashier':null,'customer':{'id':1,'name':'Ann Smith'},'member':{'id':7,'name':'Bo','points':40},"
+                             "'tip':0.0,'discount':0,'redeemed':0,'card':true,'total':95}");
+        QVERIFY(unaccounted(c, sent).isEmpty());
+        const Json hosts = js("{'id':5,'cashier':'Thandi','customer':'Ann Smith','member':{'id':'7','name':'Bo','points':55},"
+                              "'tip':null,'discount':'0.00','redeemed':null,'total':'95.00'}");
+        QVERIFY(compare(c, sent, hosts).equal);
+        QVERIFY(compare(c, sent, withKey(hosts, "customer", js("1"))).equal);
+        QVERIFY(!compare(c, sent, withKey(hosts, "customer", js("'Ann Smyth'"))).equal);
+        QVERIFY(!compare(c, sent, withKey(hosts, "customer", js("2"))).equal);
+        const Json walkIn = withKey(js("{'cashier':null,'customer':null,'total':95}"), "id", js("6"));
+        QVERIFY(compare(c, js("{'cashier':null,'customer':null,'total':95}"), withKey(walkIn, "customer", js("'Walk-in Customer'"))).equal);
+        // A flag sent true listed empty: a form nothing settles, offered with the rest.
+        const CreateDecision offered = decideCreate(Baseline::of({}), {withKey(hosts, "card", js("null"))}, sent, c);
+        QCOMPARE(int(offered.result), int(CreateDecision::Choose));
+        const CreateDecision other = decideCreate(Baseline::of({}), {withKey(hosts, "total", js("96"))}, sent, c);
+        QCOMPARE(int(other.result), int(CreateDecision::NotFoundYet));
+        QCOMPARE(int(decideCreate(Baseline::of({}), {hosts}, sent, c).result), int(CreateDecision::Found));
+    }
+
+    // A set's field the host leaves out reads as the record's "when missing" value, before and after.
+    void aFieldLeftOutReadsAsItsMissingValue()
+    {
+        Content c;
+        c.leave({"account_id"}, reason::ownId);
+        c.whenMissing({"swift", "branch_code"}, Json("")).whenMissing({"show_on_invoices"}, Json(false));
+        const Json before = js("{'account_id':3,'swift':'ABCDZAJJ'}");
+        const Json sent = js("{'account_id':3,'swift':'','branch_code':'250655','show_on_invoices':false}");
+        // The SWIFT cleared and the branch code stored; the switch off as it was.
+        QCOMPARE(int(judgeSet(c, sent, before, js("{'account_id':3,'branch_code':'250655'}")).result), int(SetJudgement::Saved));
+        // Nothing stored: the SWIFT as before, the branch code missing as before.
+        QCOMPARE(int(judgeSet(c, sent, before, before).result), int(SetJudgement::NotSaved));
+        // The SWIFT cleared, the branch code lost: neither.
+        QCOMPARE(int(judgeSet(c, sent, before, js("{'account_id':3}")).result), int(SetJudgement::Unknown));
+        // Without a "when missing" value a field left out is not known.
+        Content bare;
+        bare.leave({"account_id"}, reason::ownId);
+        QCOMPARE(int(judgeSet(bare, js("{'account_id':3,'swift':'X1'}"), before, js("{'account_id':3}")).result), int(SetJudgement::Unknown));
     }
 
     // The body decides what is compared: every leaf at its own name or a declared other name,

@@ -5,6 +5,7 @@
 #include "core/Money.h"
 
 #include <QTimeZone>
+#include <cstdlib>
 
 namespace hostforms {
 
@@ -194,8 +195,11 @@ std::vector<Json> momentForms(const Json &value)
         return {};
     if (!written || !written->hasTime) {
         const QString iso = day->toString(Qt::ISODate);
+        // Local midnight as a host that keeps UTC writes it: the evening before east of UTC.
+        const QString midnightUtc = QDateTime(*day, QTime(0, 0), Qt::LocalTime).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         return {Json(iso.toStdString()), Json((iso + QStringLiteral("T00:00:00")).toStdString()),
-                Json((iso + QStringLiteral("T00:00:00Z")).toStdString())};
+                Json((iso + QStringLiteral("T00:00:00Z")).toStdString()), Json(midnightUtc.toStdString()),
+                Json((midnightUtc + u'Z').toStdString())};
     }
     // The instant the user meant: a time without a zone is the local time typed.
     const QDateTime instant = written->zoned ? QDateTime(written->date, written->time, Qt::UTC).addSecs(-written->offsetSeconds)
@@ -218,6 +222,84 @@ QString typedTime(const Json &value)
     if (!written->zoned)
         return written->time.toString(QStringLiteral("HH:mm"));
     return QDateTime(written->date, written->time, Qt::UTC).addSecs(-written->offsetSeconds).toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+std::vector<Json> movedMoments(const Json &sent, outcome::As as)
+{
+    if (!sent.is_string())
+        return {};
+    const QString text = textOf(sent).trimmed();
+    const std::optional<dates::IsoWritten> written = dates::readIsoWritten(text);
+    const std::optional<QDate> day = dates::dayNamed(text);
+    if (!written || !day)
+        return {};
+    std::vector<Json> moved;
+    // A day sent, or a day's midnight where a day is compared: days move.
+    if (!written->hasTime || (as == outcome::As::Date && written->time == QTime(0, 0))) {
+        for (int step : {-1, 1}) {
+            const QDate other = day->addDays(step);
+            moved.push_back(Json(other.toString(Qt::ISODate).toStdString()));
+            const QDateTime midnight = QDateTime(other, QTime(0, 0), Qt::LocalTime).toUTC();
+            moved.push_back(Json((midnight.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z').toStdString()));
+        }
+        return moved;
+    }
+    // The instant the user meant: a time without a zone is the local time typed.
+    const QDateTime meant = written->zoned ? QDateTime(written->date, written->time, Qt::UTC).addSecs(-written->offsetSeconds)
+                                           : QDateTime(written->date, written->time, Qt::LocalTime).toUTC();
+    const QDateTime local = meant.toLocalTime();
+    const QDateTime utc = meant.toUTC();
+    const qint64 sinceLocalMidnight = QTime(0, 0).secsTo(local.time());
+    const qint64 sinceUtcMidnight = QTime(0, 0).secsTo(utc.time());
+    const qint64 hour = 3600;
+    const std::vector<qint64> moves{60, -60, hour, -hour,
+                                    86400 - sinceLocalMidnight + hour, -(sinceLocalMidnight + hour),
+                                    86400 - sinceUtcMidnight + hour, -(sinceUtcMidnight + hour)};
+    const QString figures = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    const QDateTime sentFigures(written->date, written->time, Qt::UTC);
+    for (qint64 move : moves) {
+        const QDateTime other = meant.addSecs(move);
+        const QDateTime here = other.toLocalTime();
+        const int offset = here.offsetFromUtc();
+        const QString sign = offset < 0 ? QStringLiteral("-") : QStringLiteral("+");
+        const QString zone = sign + QTime(0, 0).addSecs(std::abs(offset)).toString(QStringLiteral("HH:mm"));
+        const QDateTime otherUtc = other.toUTC();
+        const QDateTime unzoned(otherUtc.date(), otherUtc.time(), Qt::UTC);
+        moved.push_back(Json((here.toString(figures) + zone).toStdString()));
+        moved.push_back(Json((otherUtc.toString(figures) + u'Z').toStdString()));
+        // Without a zone a host's text is also the echo of the figures sent: a move that lands on
+        // them would be what was sent, not a move.
+        if (unzoned != sentFigures)
+            moved.push_back(Json(otherUtc.toString(figures).toStdString()));
+    }
+    return moved;
+}
+
+bool sentEmpty(const Json &value, outcome::As as)
+{
+    if (value.is_null() || (value.is_string() && textOf(value).trimmed().isEmpty()))
+        return true;
+    if (as == outcome::As::Amount || as == outcome::As::Number) {
+        const std::optional<Decimal> number = Decimal::read(value);
+        return number && number->isZero();
+    }
+    return as == outcome::As::Flag && value.is_boolean() && !value.get<bool>();
+}
+
+Json emptyForm(int form, outcome::As as)
+{
+    switch (form) {
+    case 1:
+        return Json();
+    case 2:
+        return Json("");
+    case 3:
+        if (as == outcome::As::Amount || as == outcome::As::Number)
+            return Json(0);
+        return as == outcome::As::Flag ? Json(false) : Json();
+    default:
+        return Json();
+    }
 }
 
 Json withValue(Json record, const std::string &pointer, const Json &value)

@@ -665,8 +665,8 @@ WRITE_DRIVER(paymentRegister)
                     {"journalentry", id},
                     {"journalname", "FNB Cheque"},
                     {"journalreference", json::at(sent, "paymentmemo")},
-                    // The history lists the day the payment was booked on.
-                    {"journaldate", json::str(sent, "paymentdatetime").left(10).toStdString()},
+                    // The history lists the day and time the payment was made, as it was sent.
+                    {"journaldate", json::at(sent, "paymentdatetime")},
                     {"journalcredit", json::at(sent, "paymentamount")},
                     {"journaldebit", 0}};
     };

@@ -313,6 +313,18 @@ bool sentNullId(const Json &value, const std::string &key = std::string(), bool 
     return strict && (value.is_null() || (value.is_number() && value.get<double>() == 0) || (value.is_string() && value.get<std::string>().empty()));
 }
 
+// The value a set's field reads as when the host leaves it out, as its declaration says; none
+// when it says none.
+const Json *missingValueOf(const outcome::Content &content, const std::string &sent)
+{
+    const std::string relative = sent.rfind(content.sentRoot, 0) == 0 ? sent.substr(content.sentRoot.size()) : sent;
+    const std::string name = relative.substr(relative.rfind('/') + 1);
+    for (const auto &[declared, value] : content.missing)
+        if (declared == relative || declared == name || declared == "/" + name)
+            return &value;
+    return nullptr;
+}
+
 // The text is on the message bar, or in a label the window shows.
 bool shownAnywhere(QWidget *page, const QString &text)
 {
@@ -333,6 +345,8 @@ class WriteModesTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Scene> m_scene;
+    // A row of one step off that moves only the moments and days sent (a second zone's).
+    bool m_momentsOnly = false;
 
     int arrivals(const Driver &d)
     {
@@ -470,7 +484,17 @@ class WriteModesTest : public QObject {
         int cases = 0;
         for (const auto &[field, place] : fields) {
             const Json &value = outcome::valueAt(ours, place);
-            for (const Json &off : hostforms::offByOne(value, hostforms::kindOf(field, value))) {
+            const Json &sentValue = outcome::valueAt(write->body, field.sent);
+            const outcome::As as = hostforms::kindOf(field, sentValue);
+            const bool moment = as == outcome::As::Date || as == outcome::As::Moment;
+            if (m_momentsOnly && !moment)
+                continue;
+            // One step off, and a moment or day sent moved in every way a host's other record may be.
+            std::vector<Json> offs = hostforms::offByOne(value, hostforms::kindOf(field, value));
+            if (moment)
+                for (Json &moved : hostforms::movedMoments(sentValue, as))
+                    offs.push_back(std::move(moved));
+            for (const Json &off : offs) {
                 const Json record = hostforms::withValue(ours, place, off);
                 if (create) {
                     const Json held = book.holdNew(record);
@@ -493,7 +517,8 @@ class WriteModesTest : public QObject {
                 ++cases;
             }
         }
-        QVERIFY(cases > 0);
+        // A second zone's row moves only moments and days, which a save may leave as they were.
+        QVERIFY(cases > 0 || m_momentsOnly);
     }
 
     // The moments and days the write sent, with their places in the host's record.
@@ -507,6 +532,56 @@ class WriteModesTest : public QObject {
                 found.emplace_back(field, place);
         }
         return found;
+    }
+
+    // The compared leaves the write sent empty, zero or false that the host's record lists, with
+    // their place there; of a set, those that were empty or unlisted before it too (a field it
+    // emptied is the missing values' case).
+    std::vector<std::pair<outcome::Compared, std::string>> emptyLeaves(const api::detail::AnyWrite &write, const Json &record,
+                                                                       const QList<Json> &heldBefore)
+    {
+        Json before = Json::object();
+        if (isSet(write)) {
+            for (const Json &held : heldBefore)
+                if (outcome::idField(held) == outcome::idField(record))
+                    before = held;
+            before = write.before.value_or(before);
+        }
+        std::vector<std::pair<outcome::Compared, std::string>> found;
+        for (const auto &[field, place] : listedFields(write, record)) {
+            if (field.list)
+                continue;
+            const Json &value = outcome::valueAt(write.body, field.sent);
+            const outcome::As as = hostforms::kindOf(field, value);
+            if (!hostforms::sentEmpty(value, as))
+                continue;
+            if (isSet(write)) {
+                const std::optional<std::string> was = outcome::listedAt(field, before);
+                if (was && !hostforms::sentEmpty(outcome::valueAt(before, *was), as))
+                    continue;
+            }
+            found.emplace_back(field, place);
+        }
+        return found;
+    }
+
+    static bool isSet(const api::detail::AnyWrite &write) { return write.decl->kind == outcome::Kind::Set; }
+
+    // The places of the leaves the write sent empty that its declaration says are the host's to fill.
+    std::vector<std::string> hostsOwn(const api::detail::AnyWrite &write)
+    {
+        const outcome::Content &content = write.look.content;
+        std::vector<std::string> places;
+        const Json &root = outcome::valueAt(write.body, content.sentRoot);
+        if (!root.is_object())
+            return places;
+        for (const auto &[name, reason] : content.hostFills) {
+            const std::string key = name.rfind('/', 0) == 0 ? name.substr(1) : name;
+            const auto it = root.find(key);
+            if (it != root.end() && hostforms::sentEmpty(*it, outcome::kindOf(key, *it)))
+                places.push_back(content.listedRoot + "/" + key);
+        }
+        return places;
     }
 
     // Every leaf the write compares is listed in the host's record of it, or the driver says why not.
@@ -546,7 +621,7 @@ class WriteModesTest : public QObject {
     void runRow(const Driver &d, Mode mode, int form = 0, int zone = 0, int *forms = nullptr)
     {
         std::optional<ZoneForRow> zoned;
-        if (mode == Mode::MomentForms)
+        if (mode == Mode::MomentForms || mode == Mode::FieldOff)
             zoned.emplace(kZones[zone]);
         testkit::FakeRecordBook &book = newScene(d);
         const bool create = d.decl->kind == outcome::Kind::Create;
@@ -684,16 +759,19 @@ class WriteModesTest : public QObject {
             });
         }
         if (mode == Mode::EmptyUnlisted) {
-            // Whatever was sent empty, the host leaves out of its record.
-            book.setListedAs([this, &d](Json record) {
+            // Whatever was sent empty, zero or false, the host lists in this row's empty form (left
+            // out, null, "", 0 or false); what is the host's own to fill, it fills.
+            book.setListedAs([this, &d, form, heldBefore](Json record) {
                 const api::detail::AnyWrite *write = taken(d);
                 if (!write || !record.is_object())
                     return record;
-                for (const auto &[field, place] : listedFields(*write, record)) {
-                    const Json &value = outcome::valueAt(write->body, field.sent);
-                    if (value.is_null() || (value.is_string() && json::text(value).trimmed().isEmpty()))
-                        record = hostforms::without(std::move(record), place);
+                for (const auto &[field, place] : emptyLeaves(*write, record, heldBefore)) {
+                    const outcome::As as = hostforms::kindOf(field, outcome::valueAt(write->body, field.sent));
+                    record = form == 0 ? hostforms::without(std::move(record), place)
+                                       : hostforms::withValue(std::move(record), place, hostforms::emptyForm(form, as));
                 }
+                for (const std::string &place : hostsOwn(*write))
+                    record = hostforms::withValue(std::move(record), place, Json(hostforms::kFilledByHost));
                 return record;
             });
         }
@@ -726,6 +804,11 @@ class WriteModesTest : public QObject {
                 for (const auto &moment : moments)
                     *forms = std::max(*forms, int(hostforms::momentForms(outcome::valueAt(write->body, moment.first.sent)).size()));
             }
+            if (mode == Mode::FieldOff && forms)
+                *forms = int(momentFields(*write, book.recordFor(write->body)).size());
+            if (mode == Mode::EmptyUnlisted && forms)
+                *forms = emptyLeaves(*write, book.recordFor(write->body), heldBefore).empty() && hostsOwn(*write).empty()
+                    ? 1 : hostforms::kEmptyForms;
         }
         if (QTest::currentTestFailed())
             return;
@@ -891,18 +974,42 @@ class WriteModesTest : public QObject {
                     before = held;
             const api::detail::AnyWrite *write = taken(d);
             QVERIFY(write);
-            const auto changed = changedFields(*write, write->before.value_or(before));
+            const Json &asRead = write->before ? *write->before : before;
+            const auto changed = changedFields(*write, asRead);
             QVERIFY2(!changed.empty(), "the save changes a field the host lists");
-            // Each changed field missing from the record: never "saved".
+            // Each changed field missing from the record: never "saved", unless the record reads a
+            // missing field as what was sent (a switch turned off, a text cleared).
+            std::vector<std::string> readAsSent;
             for (const auto &[field, place] : changed) {
+                const Json *missing = missingValueOf(write->look.content, field.sent);
+                if (missing && outcome::sameField(field, outcome::valueAt(write->body, field.sent), *missing)) {
+                    readAsSent.push_back(place);
+                    continue;
+                }
                 book.setListedAs([place = place](Json record) { return hostforms::without(std::move(record), place); });
                 lookAgain(page);
                 expectNotTaken(d, page);
                 if (QTest::currentTestFailed())
                     return;
             }
-            // Listed as sent at last: saved.
-            book.setListedAs({});
+            // Listed as sent at last, every field left out that reads as sent when missing, and
+            // (judged against the record as its form read it) every field the save did not change: saved.
+            const auto changedAt = [&changed](const std::string &place) {
+                return std::any_of(changed.begin(), changed.end(), [&place](const auto &c) {
+                    return std::find(c.first.listed.begin(), c.first.listed.end(), place) != c.first.listed.end();
+                });
+            };
+            if (write->before)
+                for (const auto &[field, place] : listedFields(*write, asRead))
+                    // The record's own id stays: the look finds the record by it.
+                    if (!changedAt(place) && place != "/id"
+                        && outcome::sameField(field, outcome::valueAt(write->body, field.sent), outcome::valueAt(asRead, place)))
+                        readAsSent.push_back(place);
+            book.setListedAs([readAsSent](Json record) {
+                for (const std::string &place : readAsSent)
+                    record = hostforms::without(std::move(record), place);
+                return record;
+            });
             click(checkView(page), "checkAgain");
             m_scene->harness().settle();
             expectDone(d, page);
@@ -1215,6 +1322,9 @@ class WriteModesTest : public QObject {
                     if (shown->isVisible() && !drafts)
                         drafts = shown;
                 QVERIFY2(drafts && drafts->isVisible(), "the new record heads its list");
+                // A row names its record from what its form sent: never by a key the body does not hold.
+                for (const QLabel *row : drafts->findChildren<QLabel *>(QStringLiteral("unresolvedDraftText")))
+                    QVERIFY2(!row->text().contains(QStringLiteral("\u201C\u201D")), qPrintable(row->text()));
                 const QStringList rows = cutTexts(drafts);
                 QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + rows.join(u"; ")));
             }
@@ -1750,6 +1860,29 @@ private slots:
             runPageRow(d, mode);
             return;
         }
+        if (mode == Mode::FieldOff) {
+            // In an evening west of UTC; a write that sends moments or days again in a morning east
+            // of it, those moved only.
+            int moments = 0;
+            runRow(d, mode, 0, 0, &moments);
+            if (moments > 0 && !QTest::currentTestFailed()) {
+                cleanup();
+                m_momentsOnly = true;
+                runRow(d, mode, 0, 1);
+                m_momentsOnly = false;
+            }
+            return;
+        }
+        if (mode == Mode::EmptyUnlisted) {
+            // Each of the host's empty forms, a row of its own once the first shows what the write sends.
+            int forms = 0;
+            runRow(d, mode, 0, 0, &forms);
+            for (int form = 1; form < forms && !QTest::currentTestFailed(); ++form) {
+                cleanup();
+                runRow(d, mode, form);
+            }
+            return;
+        }
         if (mode != Mode::MomentForms) {
             runRow(d, mode);
             return;
@@ -1767,6 +1900,7 @@ private slots:
 
     void cleanup()
     {
+        m_momentsOnly = false;
         if (m_scene)
             m_scene->api().setKeepAlive(false);
         // What the routine took may hold the scene's stores: gone with it.

@@ -307,6 +307,26 @@ private slots:
         QCOMPARE(panel->historyList()->model()->rowCount(), 1);
     }
 
+    // An unattached payment listed without an id (or with a null or 0 one) is never allocated: its
+    // card offers nothing, and its card's action says why; no allocation goes out naming null.
+    void aPaymentListedWithoutAnIdIsNeverAllocated()
+    {
+        for (const char *id : {"", "'id': null,", "'id': 0,"}) {
+            const QByteArray history = QByteArray("{'unattachedpayments': [{") + id
+                + " 'journalentry': 56, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01',"
+                  " 'journalcredit': 0, 'journaldebit': 40}], 'attachedpayments': []}";
+            m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(history.constData()));
+            RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+            PaymentHistoryPanel *panel = screen->historyPanel();
+            QCOMPARE(panel->unattachedList()->model()->rowCount(), 1);
+            MessageBar::clearHistory();
+            panel->trigger(panel->unattachedList(), 0);
+            QVERIFY(QTest::qWaitFor([] { return MessageBar::history().join(u'|').contains(QLatin1String("listed without its id")); }, 10000));
+            QVERIFY(!screen->isLoading());
+            QCOMPARE(registrations(api()).size(), 0);
+        }
+    }
+
     // The history lists attached payments by their journal entry, without an "id" (as the host
     // does). An allocation booked whose answer was lost is recognised there by its journal entry:
     // told done, the lists read again, and the payment never offered for a second allocation.

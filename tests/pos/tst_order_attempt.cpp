@@ -147,6 +147,47 @@ private slots:
         QCOMPARE(decided(pos::OrderAttempt::sending(lampOrder(), kSent, notThisSale), seen, orders), found);
     }
 
+    // A table's order as the restaurant sends it, listed by the host in its own forms: the cashier
+    // it fills, a customer and a member by name or id, the member's balance after the sale, zeros
+    // as null. Found when only such forms differ; offered (with its receipt and time) when a form
+    // nothing settles does; never taken when a value differs.
+    void theHostsFormsOfItsOwnOrder_data()
+    {
+        QTest::addColumn<Json>("listed");
+        QTest::addColumn<QString>("found");
+        const Json hosts = js("{'id':813,'receipt_number':'R-813','created_at':'2024-03-05T14:10:02','session_id':'12','table_id':7,"
+                              "'cashier':'Thandi','customer':'Ann Smith','salesperson':{'id':4,'name':'Sipho'},"
+                              "'loyalty_member':{'id':9,'name':'Bo','points':142},'tip_amount':null,'voucher_discount':null,"
+                              "'loyalty_discount':'0.00','loyalty_points_redeemed':null,'total':'95.00','total_paid':95,'change':0,"
+                              "'pay_later':null,'items':[{'product_id':'1','product_name':'Lamp','quantity':1,'price':'95.00','discount':null}],"
+                              "'payments':[{'method':'Card','method_name':'Card','amount':95,'tendered':95}]}");
+        const auto with = [&hosts](const char *key, const Json &value) {
+            Json order = hosts;
+            order[Json::json_pointer(key)] = value;
+            return order;
+        };
+        QTest::newRow("in the host's forms: found") << hosts << "813";
+        QTest::newRow("the customer by id") << with("/customer", js("1")) << "813";
+        QTest::newRow("the walk-in customer for a named one: never it") << with("/customer", js("'Walk-in Customer'")) << "none";
+        QTest::newRow("a card's tendered listed null: offered") << with("/payments/0/tendered", js("null")) << "ask 813";
+        QTest::newRow("another member: never it") << with("/loyalty_member/id", js("10")) << "none";
+        QTest::newRow("a tip of its own: never it") << with("/tip_amount", js("5")) << "none";
+    }
+    void theHostsFormsOfItsOwnOrder()
+    {
+        QFETCH(Json, listed);
+        QFETCH(QString, found);
+        const Json sent = js("{'action':'order','type':'create','org_id':'17','session_id':12,'table_id':7,"
+                             "'customer':{'id':1,'name':'Ann Smith'},'salesperson':{'id':4,'name':'Sipho'},'cashier':null,"
+                             "'loyalty_member':{'id':9,'name':'Bo','points':40},'tip_amount':0.0,'voucher_discount':0.0,"
+                             "'loyalty_discount':0.0,'loyalty_points_redeemed':0,'total':95.0,'total_paid':95.0,'change':0.0,"
+                             "'pay_later':false,'items':[{'product_id':1,'product_name':'Lamp','quantity':1,'price':95.0,'discount':0.0}],"
+                             "'payments':[{'method':'card','method_name':'Card','amount':95.0,'tendered':95.0}]}");
+        QVERIFY(outcome::unaccounted(pos::orderContent(), sent).isEmpty());
+        const pos::SeenOrders read = seenAt(kRead, {QStringLiteral("700")});
+        QCOMPARE(decided(pos::OrderAttempt::sending(sent, kSent), read, Json::array({lampSale(700, ""), listed})), found);
+    }
+
     // An order booked without its id, not yet named by a read, and another unresolved sale of the
     // same content: a lone order found is then the cashier's to judge. A read of the session's
     // orders names the booked one when one order alone holds it.

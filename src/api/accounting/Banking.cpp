@@ -165,6 +165,12 @@ outcome::Content accountContent(bool create)
         content.likenesses = {maskedNumberAlike};
     } else {
         content.kind({"account_number"}, As::Id);
+        // The account's details as they read when the host leaves a key out: texts empty, the
+        // switches off, no status chosen. (A journal left out reads as the first bank journal,
+        // which the record does not tell: it stays not known.)
+        content.whenMissing({"name", "account_number", "branch_name", "branch_code", "swift", "type"}, Json(""));
+        content.whenMissing({"show_on_invoices", "show_on_sales"}, Json(false));
+        content.whenMissing({"account_status"}, Json());
     }
     return content;
 }
@@ -490,6 +496,8 @@ api::Write<Json> createTransactionWrite(Id accountId, NewTransaction transaction
                            createTransactionBody(Session::current(), accountId, transaction), bankingwrites::sendTransaction,
                            std::move(look), [](const Json &record) { return record; });
     write.describedBy(bankingwrites::transactionText);
+    // The transaction answered is this one's: no other unresolved transaction's look takes it.
+    write.answerNames([](const Json &created) { return outcome::idField(created); });
     return write;
 }
 

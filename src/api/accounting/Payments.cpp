@@ -201,7 +201,8 @@ api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
                        "the invoice and partner whose payment history the look reads: an invoice's payment among those attached to it");
     look.content.leave({"journalid"}, "the host lists the journal by its name: compared as \"journalname\"");
     look.content.leave({"paymentamount", "paymentstate"}, "compared by the check below: the amount on the side of its direction");
-    look.content.kind({"paymentdatetime"}, outcome::As::Date).alsoAs("paymentdatetime", {"journaldate"});
+    // The date field holds a time of day: a colleague's payment of the same day is another payment.
+    look.content.kind({"paymentdatetime"}, outcome::As::Moment).alsoAs("paymentdatetime", {"journaldate"});
     look.content.alsoAs("paymentmemo", {"journalreference", "journallabel"});
     look.content.checks = {paymentwrites::sameAmount};
     if (!journalName.isEmpty())

@@ -121,6 +121,15 @@ std::optional<qint64> journalEntryOf(const Json &entry)
     return id;
 }
 
+std::optional<Id> paymentIdOf(const Json &entry)
+{
+    const Id id = Id::fromJson(json::at(entry, "id"));
+    const QString text = id.text().trimmed();
+    if (id.isNull() || text.isEmpty() || text == QLatin1String("null") || text == QLatin1String("0"))
+        return std::nullopt;
+    return id;
+}
+
 QString paymentFoundText(const Json &entry, const QString &sent)
 {
     const Money credit = Money::fromJson(json::at(entry, "journalcredit"));

@@ -54,6 +54,9 @@ PaymentCard paymentCard(const Json &entry, bool history);
 // A history entry's journal entry id; nothing when it has no usable one (0 or unreadable), so no
 // unreconcile is offered for it.
 std::optional<qint64> journalEntryOf(const Json &entry);
+// An unattached payment's own id, as the allocation sends it back; nothing for an entry listed
+// without a usable one (missing, null, empty, "null" or 0), so no allocation is offered for it.
+std::optional<Id> paymentIdOf(const Json &entry);
 
 // What a payment found that way says to the user: "A payment of R 100.00 was registered at 10:02"
 // (its amount in the organisation's currency; its time, or "on" its day when the host sent a date

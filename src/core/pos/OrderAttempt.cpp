@@ -211,12 +211,19 @@ outcome::Content orderContent()
                  outcome::As::Amount);
     content.kind({"session_id", "table_id", "warehouse_id", "location_id", "sales_journal_id", "coa_account_id"}, outcome::As::Id);
     content.kind({"pay_later"}, outcome::As::Flag);
-    // The customer and the member as the host names them: by their id alone, at a key of their own.
+    // The customer, the member and the salesperson as the host names them: by their id alone at a
+    // key of their own, or at their own key by their id or their name.
     content.alsoAs("customer", {"/customer_id", "/partner_id"});
-    content.alsoAs("/customer/id", {"/customer_id", "/partner_id", "/customer"});
-    content.alsoAs("/loyalty_member/id", {"/loyalty_member_id", "/member_id", "/loyalty_member"});
+    content.alsoAs("/customer/id", {"/customer_id", "/partner_id"});
+    content.alsoAs("/loyalty_member/id", {"/loyalty_member_id", "/member_id"});
     content.alsoAs("/applied_voucher/code", {"/voucher_code"});
-    content.alsoAs("/salesperson/id", {"/salesperson_id", "/salesperson"});
+    content.alsoAs("/salesperson/id", {"/salesperson_id"});
+    content.byIdOrName({"customer", "loyalty_member", "salesperson"});
+    content.leave({"/loyalty_member/points", "/loyalty_member/balance"},
+                  "the member's balance as read before the sale: the host lists the balance after it, not the sale's content");
+    // Sent empty, the host names them itself.
+    content.hostsToFill({"cashier"}, "the restaurant sends no cashier: the host names the user who took the order");
+    content.hostsToFill({"customer"}, "a sale without a customer: the host names its walk-in customer");
     // The lines as sent, and as the host lists them under "line_items" ("description" for the
     // product's name, "total" for the line's net).
     auto asSent = std::make_shared<outcome::Content>();

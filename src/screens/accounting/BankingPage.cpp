@@ -107,7 +107,7 @@ BankingPage::BankingPage(QWidget *parent)
     // New accounts of earlier dialogs whose outcome is not known yet, each shown again from here.
     _drafts = new UnresolvedDrafts(
         api::declared::createBankAccount,
-        UnresolvedDrafts::namedBy(tr("New account \u201C%1\u201D"), "account_name"),
+        UnresolvedDrafts::namedBy(tr("New account \u201C%1\u201D"), "name"),
         {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
     _drafts->setOwnDraft(_writes->draft());
     layout->addWidget(_drafts);

@@ -68,8 +68,9 @@ QListView *PaymentHistoryPanel::makeList(RecordTableModel *model, bool history, 
                      Icons::pixmap(shown.bank ? Icons::BuildingColumns : Icons::CreditCard, Icons::Style::Solid, icon,
                                    Theme::color(Theme::Role::Primary)));
         area.setLeft(area.left() + icon + 12);
-        // History entries without a journal entry cannot be unreconciled: no button for them.
-        if (m_actions && (!history || accounting::journalEntryOf(card.row))) {
+        // History entries without a journal entry cannot be unreconciled, nor payments listed
+        // without an id allocated: no button for them.
+        if (m_actions && (history ? accounting::journalEntryOf(card.row).has_value() : accounting::paymentIdOf(card.row).has_value())) {
             const QRect action = actionArea(card.content);
             const char32_t glyph = history ? Icons::RotateRight : Icons::Plus;
             p.drawPixmap(action.center().x() - 9, action.center().y() - 9,

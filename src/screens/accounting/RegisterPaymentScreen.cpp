@@ -500,7 +500,7 @@ api::Write<api::Nothing> RegisterPaymentScreen::allocation(const Json &entry) co
 {
     const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
     const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
-    return acc::allocationWrite(invoiceId(), journal, Id::fromJson(json::at(entry, "id")), direction, paymentPartner(),
+    return acc::allocationWrite(invoiceId(), journal, accounting::paymentIdOf(entry).value_or(Id()), direction, paymentPartner(),
                                 accounting::journalEntryOf(entry));
 }
 
@@ -521,6 +521,11 @@ void RegisterPaymentScreen::_allocatePayment(const Json &entry)
 {
     if (_isLoading)
         return;
+    // An allocation names the payment by its id: one listed without it is never sent as null.
+    if (!accounting::paymentIdOf(entry)) {
+        MessageBar::show(this, QStringLiteral("This payment is listed without its id, so it cannot be allocated here."));
+        return;
+    }
     if (_writes->send<api::Nothing>(PaymentAllocate, allocation(entry), allocated(), allocationFailed()))
         setLoading(true);
 }
