@@ -1,4 +1,5 @@
 #include "core/StandardOrg.h"
+#include "core/SessionEnd.h"
 #include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
@@ -84,21 +85,6 @@ void StandardOrg::_saveUserDefaults(const Json &organisation)
                                          : json::text(currencyFormat));
 }
 
-void StandardOrg::clearPreferencesExceptLogin()
-{
-    Preferences &p = Preferences::instance();
-    const auto username = prefs::username.read();
-    const auto biometrics = prefs::useBiometrics.read();
-    const auto language = prefs::language.read();
-    p.clear();
-    if (username)
-        prefs::username.set(*username);
-    if (language)
-        prefs::language.set(*language);
-    if (biometrics)
-        prefs::useBiometrics.set(*biometrics);
-}
-
 QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
 {
     m_failure.clear();
@@ -172,7 +158,7 @@ QCoro::Task<void> StandardOrg::_handleUnauthorized()
 QCoro::Task<void> StandardOrg::endSession(QPointer<QObject> origin, QString username)
 {
     co_await DatabaseHelper::instance().deleteUser(username);
-    clearPreferencesExceptLogin();
+    sessionend::clearPreferences();
     // A page that is still open but covered by another one counts too: the session is gone
     // either way, and leaving the user on signed-in pages would only fail later.
     emit SessionEvents::instance().ended(origin.data());

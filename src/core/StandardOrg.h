@@ -26,9 +26,9 @@ public:
     // The refreshed "organisation" map for the lists that only need its templates; nothing when
     // the refresh gives no reply, fails or has no organisation (the list loads all the same).
     static QCoro::Task<std::optional<Json>> refreshedOrganisation(QPointer<QObject> origin);
-    static void clearPreferencesExceptLogin();
-    // The API host refused the session: the stored user goes, the preferences are cleared but
-    // the login keep-list, and the origin page (when still open) is sent to sign-in.
+    // The API host refused the session: the stored user goes, the preferences are cleared as a
+    // sign-out clears them (core/SessionEnd.h), and the origin page (when still open) is sent to
+    // sign-in.
     static QCoro::Task<void> endSession(QPointer<QObject> origin, QString username);
 
     // Request body of "/users/link/", in order.

@@ -372,7 +372,7 @@ private slots:
     {
         const QString first = api::draftKey(QStringLiteral("first"));
         answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
-        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("first"))), QStringLiteral("not found yet"));
+        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("first"))), QStringLiteral("booked"));
         answerCreate(ScriptedReply::json(200, js("{'data': {'transaction': {'id': 302, 'amount': -12.5}}}")));
         QCOMPARE(testkit::sent(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("second"))), js("{'id': 302, 'amount': -12.5}"));
         const std::optional<api::Pending> lost = api::PendingWrites::instance().pending(api::declared::createTransaction, first);

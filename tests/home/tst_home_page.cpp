@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
+#include "core/SessionEnd.h"
 #include "core/StandardOrg.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/MoreMenuPage.h"
@@ -507,9 +508,9 @@ private slots:
         }
         Preferences::instance().reload();  // a restart reads the stored preferences again
         QCOMPARE(reminderShows(false), std::optional<bool>(false));
-        // The end of a session clears the preferences but for the login keep-list; the address
+        // The end of a session clears the preferences but for what the computer keeps; the address
         // is still unconfirmed, so the reminder is back.
-        StandardOrg::clearPreferencesExceptLogin();
+        sessionend::clearPreferences();
         QCOMPARE(reminderShows(false), std::optional<bool>(true));
     }
 

@@ -197,7 +197,9 @@ bool applies(const Driver &driver, Mode mode)
         return false;
     if (mode == Mode::SendAgainDiffers && kind != outcome::Kind::Set)
         return false;
-    if (((mode == Mode::AnsweredListLagging || mode == Mode::SameContentNotBooked)
+    // The same content from a second form is a new record's: a change or a transition is kept under
+    // its record, and every page of it looks instead (LeftAndReopened).
+    if (((mode == Mode::AnsweredListLagging || mode == Mode::SameContentNotBooked || mode == Mode::SameContentElsewhere)
          && (kind != outcome::Kind::Create || (mode == Mode::AnsweredListLagging && !driver.answerUnread.isEmpty())))
         || (mode == Mode::TypedWhileUnresolved && kind == outcome::Kind::Transition)
         || (mode == Mode::CompletedThenLateLoad && !driver.holdLoad) || (mode == Mode::SessionEnded && !driver.endSessionAndReturn))
@@ -1384,8 +1386,10 @@ class WriteModesTest : public QObject {
         // The first is left as a user leaves it (a new record's form keeps its write as a held draft).
         leave(d, first);
         QPointer<QWidget> second = d.open(*m_scene);
-        if (!second)
+        if (!second) {
+            QTest::qFail("a second form of the kind opens", __FILE__, __LINE__);
             return second;
+        }
         m_scene->harness().settle();
         WriteCheckView *view = checkView(second);
         auto *checkAgain = view ? view->findChild<QPushButton *>(QStringLiteral("checkAgain")) : nullptr;
@@ -1475,9 +1479,10 @@ class WriteModesTest : public QObject {
 
         if (mode == Mode::AnsweredListLagging) {
             // The host's 2xx is its word that it was done: never "did not answer", never sent again
-            // nor said not done; only looked for until the record is listed.
-            if (book.answerRecordKey(book.recordFor(first.body)).empty()) {
-                QVERIFY2(!checkView(page), "an answer the page needs nothing of is an answer");
+            // nor said not done; only looked for until the record is listed. A page that reads
+            // nothing of the answer takes it as answered.
+            if (!checkView(page) && !(d.showsUnresolved && d.showsUnresolved(*m_scene, page))) {
+                QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
                 QCOMPARE(arrivals(d), 1);
                 return;
             }
@@ -1585,14 +1590,8 @@ class WriteModesTest : public QObject {
             QPointer<QWidget> second = pressFromElsewhere(d, page);
             if (QTest::currentTestFailed())
                 return;
-            // A record the write removed or settled (a deletion, a reconciliation) opens no page of
-            // its own again: nothing more was sent.
-            if (!second && d.decl->kind == outcome::Kind::Transition) {
-                QCOMPARE(arrivals(d), 1);
-                break;
-            }
-            QVERIFY2(second, "the write's page opens again");
-            if (shows(second, WriteCheckView::Shows::Candidates)) {
+            // Found, the second form may close as a saved form does.
+            if (second && shows(second, WriteCheckView::Shows::Candidates)) {
                 chooseOurs(second, book.lastBooked());
                 m_scene->harness().settle();
             }
@@ -1604,11 +1603,10 @@ class WriteModesTest : public QObject {
         case Mode::SameContentNotBooked: {
             book.setWrite(W::Answer);
             QPointer<QWidget> second = pressFromElsewhere(d, page);
-            QVERIFY2(second, "the write's page opens again");
             if (QTest::currentTestFailed())
                 return;
             // Shown the first's check at once, the user sends it again from there.
-            if (shows(second, WriteCheckView::Shows::NotFoundYet)) {
+            if (second && shows(second, WriteCheckView::Shows::NotFoundYet)) {
                 click(checkView(second), "sendAgain");
                 m_scene->harness().settle();
             }

@@ -461,11 +461,12 @@ private slots:
         for (bool restarted : {false, true}) {
             if (restarted)
                 api::PendingWrites::instance().reload();
-            auto *again = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+            QPointer<RegisterPaymentScreen> again = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
             QTRY_COMPARE(shownCheck(again), WriteCheckView::Shows::NotFoundYet);
             QVERIFY(!again->registerButton()->isEnabled());
             m_harness->navigator().popPage(again);
-            QTRY_VERIFY(m_harness->currentPage() != again);
+            // Gone, it no longer holds the payment: the next screen of the invoice takes it up.
+            QTRY_VERIFY(!again);
         }
         api().setKeepAlive(false);
         QCOMPARE(registrations(api()).size(), 2);

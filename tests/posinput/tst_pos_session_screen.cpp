@@ -229,16 +229,17 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<MessageBar::Kind>("kind");
-        // A 200 without the session it made is no answer: the sessions are read again, and nothing
-        // is told opened (nor failed) that no read showed.
-        QTest::newRow("no session named") << ScriptedReply::json(200, Json::object()) << "The server did not answer"
-                                          << MessageBar::Kind::Info;
-        QTest::newRow("a message only") << ScriptedReply::json(200, Json::parse(R"({"message":"ok"})")) << "The server did not answer"
+        // A 200 without the session it made is the host's word that it opened one, naming none: the
+        // sessions are read again, and until one shows it is only looked for, never opened again
+        // (nor told failed).
+        const QString booked = outcome::bookedText();
+        QTest::newRow("no session named") << ScriptedReply::json(200, Json::object()) << booked << MessageBar::Kind::Info;
+        QTest::newRow("a message only") << ScriptedReply::json(200, Json::parse(R"({"message":"ok"})")) << booked
                                         << MessageBar::Kind::Info;
-        QTest::newRow("the session null") << ScriptedReply::json(200, Json::parse(R"({"session":null})")) << "The server did not answer"
+        QTest::newRow("the session null") << ScriptedReply::json(200, Json::parse(R"({"session":null})")) << booked
                                           << MessageBar::Kind::Info;
-        QTest::newRow("the session a text") << ScriptedReply::json(200, Json::parse(R"({"session":"31"})"))
-                                            << "The server did not answer" << MessageBar::Kind::Info;
+        QTest::newRow("the session a text") << ScriptedReply::json(200, Json::parse(R"({"session":"31"})")) << booked
+                                            << MessageBar::Kind::Info;
         QTest::newRow("refused with a message") << ScriptedReply::json(400, Json::parse(R"({"message":"Till already open"})"))
                                                 << "Till already open" << MessageBar::Kind::Error;
         QTest::newRow("refused") << ScriptedReply::json(500, Json::object()) << "Error creating session"

@@ -14,6 +14,7 @@
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
+#include "core/SessionEnd.h"
 #include "core/list/RecordTableModel.h"  // Json as a test data type
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
@@ -418,7 +419,7 @@ private slots:
         QTRY_VERIFY(MessageBar::history().filter(QStringLiteral("Stock could not be posted")).size() == 1);
         const qint64 tab = sales->tabs().currentId();
         QVERIFY(sales->tabs().refusedOrder(tab));
-        const std::optional<pos::CachedTab> cached = pos::readCachedTab(sales->tabs().tab(0).toJson(QStringLiteral("17"), QDateTime::currentDateTime()));
+        const std::optional<pos::CachedTab> cached = pos::readCachedTab(sales->tabs().tab(0).toJson(QStringLiteral("17"), QStringLiteral("4"), QDateTime::currentDateTime()));
         QVERIFY(cached && cached->tab.refusedOrder);
         QCOMPARE(cached->tab.refusedOrder->order, sales->tabs().refusedOrder(tab)->order);
     }
@@ -489,6 +490,110 @@ private slots:
         QTRY_VERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QCOMPARE(m_book->creates(), 2);
+    }
+
+    // The host answers the order with its receipt number alone: the sale is booked and completes
+    // under that number, never told "did not answer" nor sent again; the next sale of the same
+    // content that goes unanswered is never taken for it without the cashier.
+    void anOrderAnsweredWithItsReceiptNumberAloneCompletes()
+    {
+        m_book->setAnswersReceiptOnly(true);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QCOMPARE(m_book->creates(), 1);
+        QVERIFY(MessageBar::history().filter(QStringLiteral("did not answer")).isEmpty());
+        press(screen, "newOrder");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+
+        m_book->setAnswersReceiptOnly(false);
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        screen = sellALamp(sales);
+        QTRY_VERIFY(!checkText(screen).isEmpty());
+        QVERIFY(!screen->isCompleted());
+        QCOMPARE(MessageBar::history().filter(QStringLiteral("was booked")).size(), 0);
+    }
+
+    // Reopened on an order whose look failed, the checkout looks at once and finds it booked; its
+    // own load answers after that: the completion stays, with its receipt and its way out.
+    void aCheckoutCompletedBeforeItsLoadStaysCompleted()
+    {
+        m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
+        // The look made after the order went out cannot read the session's orders.
+        m_book->setOnCreate([this] { m_book->setListFails(true); });
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderMayBeBookedText());
+        press(screen, "cancelCheckout");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        m_book->setListFails(false);
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"), [](const testkit::RecordedRequest &) { return ScriptedReply::held(); });
+        press(sales, "checkout");
+        auto *again = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
+        QVERIFY(again);
+        QTRY_VERIFY(again->isCompleted());
+        QVERIFY(m_harness->api().answerHeld(ScriptedReply::json(200, shopData())) >= 1);
+        QVERIFY(m_harness->settle());
+        QVERIFY(again->isCompleted());
+        QCOMPARE(shown(again, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QVERIFY(offered(again, "newOrder"));
+        press(again, "newOrder");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        QCOMPARE(m_book->creates(), 1);
+    }
+
+    // While the order is out the sale takes nothing: no payment, no voucher; the order booked is
+    // the sale as it went.
+    void theSaleTakesNothingWhileItsOrderIsOut()
+    {
+        m_book->setCreate(FakeOrderBook::Create::HoldAnswer);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(m_book->creates(), 1);
+        QVERIFY(screen->payments().frozen());
+        QVERIFY(screen->payments().applyVoucher(Json{{"code", "TEN"}, {"type", "fixed"}, {"value", 10}}).has_value());
+        QVERIFY(!screen->payments().voucher());
+        QVERIFY(!screen->panel()->findChild<QPushButton *>(QStringLiteral("addPayment"))->isEnabled());
+    }
+
+    // A sale left unsettled outlives the end of the session (the host refusing it, or a sign-out):
+    // another user signing in on the till is told of it and never shown it as theirs; its own
+    // user finds it again, looked for, and nothing is rung up twice.
+    void anUnsettledSaleOutlivesTheSession()
+    {
+        m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
+        // The look made after the order went out cannot read the session's orders.
+        m_book->setOnCreate([this] { m_book->setListFails(true); });
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderMayBeBookedText());
+        const QString user = Preferences::instance().getString(QStringLiteral("userid")).value_or(QString());
+        const QString org = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString());
+        m_harness->navigator().popUntil(m_harness->navigator().pages().first());
+        QVERIFY(m_harness->settle());
+        QVERIFY(sessionend::clearPreferences());
+        m_book->setListFails(false);
+
+        // Another user.
+        Preferences::instance().setString(QStringLiteral("userid"), user + QStringLiteral("-next"));
+        Preferences::instance().setString(QStringLiteral("org_id"), org);
+        MessageBar::clearHistory();
+        sales = openSales();
+        QVERIFY(!sales->tabs().orderAttempt(sales->tabs().currentId()));
+        QCOMPARE(sales->tabs().cart().count(), 0);
+        QVERIFY2(!MessageBar::history().filter(QStringLiteral("another user rang up")).isEmpty(), qPrintable(MessageBar::history().join(u'|')));
+        m_harness->navigator().popUntil(m_harness->navigator().pages().first());
+        QVERIFY(m_harness->settle());
+
+        // Its own user again.
+        Preferences::instance().setString(QStringLiteral("userid"), user);
+        sales = openSales();
+        QVERIFY(sales->tabs().orderAttempt(sales->tabs().currentId()));
+        screen = checkout(sales);
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QCOMPARE(m_book->creates(), 1);
     }
 
     // Every unresolved state has the cashier's way out: said not booked, the sale is the

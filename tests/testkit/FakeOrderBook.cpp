@@ -138,6 +138,8 @@ ScriptedReply FakeOrderBook::answer(const RecordedRequest &request)
         return ScriptedReply::held();
     if (m_withoutId)
         return ScriptedReply::json(200, Json::object());
+    if (m_receiptOnly)
+        return ScriptedReply::json(200, Json{{"receipt_number", "R-" + std::to_string(id)}});
     return ScriptedReply::json(200, Json{{"order_id", id}, {"receipt_number", "R-" + std::to_string(id)}});
 }
 

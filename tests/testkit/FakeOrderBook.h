@@ -39,6 +39,8 @@ public:
     void setCreate(Create how) { m_create = how; }
     // Answers a booked order without "order_id" (and without its receipt number).
     void setAnswersWithoutId(bool on) { m_withoutId = on; }
+    // Answers a booked order with its receipt number alone ({"receipt_number": "R-812"}).
+    void setAnswersReceiptOnly(bool on) { m_receiptOnly = on; }
     // The host's clock runs this many seconds behind the till's (negative: ahead).
     void setClockBehind(qint64 seconds) { m_behind = seconds; }
     // "created_at" is written in UTC without a zone, as some hosts write it.
@@ -75,6 +77,7 @@ private:
     std::function<void()> m_onCreate;
     bool m_listFails = false;
     bool m_withoutId = false;
+    bool m_receiptOnly = false;
     qint64 m_behind = 0;
     bool m_utc = false;
     qint64 m_nextId;

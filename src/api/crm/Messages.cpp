@@ -272,7 +272,11 @@ QCoro::Task<void> notifyDelivered(Json id, QString kind)
 {
     try {
         // Harmless twice: a receipt left without an answer simply goes again.
-        co_await api::WriteRoutine::sendAgain(deliveredWrite(std::move(id), std::move(kind)));
+        api::Write<api::Nothing> write = deliveredWrite(std::move(id), std::move(kind));
+        if (write.store().pending(write.decl(), write.record()))
+            co_await api::WriteRoutine::sendAgain(std::move(write));
+        else
+            co_await api::WriteRoutine::send(std::move(write));
     } catch (...) {
         // A receipt that does not arrive is sent again by the next check.
     }

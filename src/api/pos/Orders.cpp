@@ -177,12 +177,15 @@ QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body)
         else if (const std::optional<qint64> parsed = json::parseWholeNumber(json::text(id)))
             placed.orderId = *parsed;
     }
-    // An answer without the order's id is no answer: the sale's follow-ups (its voucher, its
-    // points, its receipt) need the order's number, and only the look names it, against the read
-    // made just before this order went out.
-    if (!placed.orderId || *placed.orderId <= 0)
+    placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number")).trimmed();
+    if (placed.orderId && *placed.orderId <= 0)
+        placed.orderId.reset();
+    // Booked and named by its receipt number alone: the sale is done, and the completion shows
+    // the number the host gave; the order's id, which its follow-ups (voucher, points) need, is
+    // not known. An answer that names neither says nothing of which order is this sale's: the
+    // look names it, against the read made just before this order went out.
+    if (!placed.orderId && placed.receiptNumber.isEmpty())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number"));
     placed.order = body;
     co_return placed;
 }
@@ -258,6 +261,7 @@ private:
         pending.excluded = baseline.excluded;
         pending.mustAsk = baseline.mustAsk;
         pending.foundNothing = attempt->foundNothing;
+        pending.booked = attempt->booked;
         pending.candidates = attempt->shown;
         return pending;
     }
@@ -285,6 +289,7 @@ private:
                        : pending.state == api::Pending::State::Choose      ? QStringLiteral("choose")
                                                                             : QStringLiteral("unknown");
         attempt->foundNothing = pending.foundNothing;
+        attempt->booked = pending.booked;
         attempt->shown = pending.state == api::Pending::State::Choose ? pending.candidates : std::vector<Json>();
         return *attempt;
     }

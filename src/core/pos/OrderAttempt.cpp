@@ -166,6 +166,8 @@ Json OrderAttempt::toJson() const
     object["state"] = state.toStdString();
     object["baseline"] = baseline.toJson();
     object["found_nothing"] = foundNothing;
+    if (booked)
+        object["booked"] = true;
     Json orders = Json::array();
     for (const Json &order : shown)
         orders.push_back(order);
@@ -186,6 +188,7 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
         attempt.state = json::str(object, "state");
         attempt.baseline = outcome::Baseline::fromJson(json::at(object, "baseline"));
         attempt.foundNothing = json::isTrue(json::at(object, "found_nothing"));
+        attempt.booked = json::isTrue(json::at(object, "booked"));
         for (const Json &order : arrayOf(json::at(object, "shown")))
             if (order.is_object())
                 attempt.shown.push_back(order);
@@ -310,6 +313,12 @@ QStringList orderIds(const QList<PosOrder> &orders)
 QString orderMayBeBookedText()
 {
     return QStringLiteral("The order may have been booked; checking the session's orders before sending it again");
+}
+
+QString orderBookedText()
+{
+    return QStringLiteral("The server says the order was booked, but not which order it is, and the session's orders do not "
+                          "list it yet. Check again to see it; the sale is not sent again.");
 }
 
 QString orderNotFoundYetText()

@@ -56,6 +56,9 @@ struct OrderAttempt {
     bool foundNothing = false;
     // The orders the cashier was shown to choose among: "Send again" over them says none is it.
     std::vector<Json> shown;
+    // The host answered 2xx without naming the order: it was booked by its word, and is only
+    // looked for until the session's orders show which it is, never sent again.
+    bool booked = false;
 
     static OrderAttempt sending(Json order, const QDateTime &now, QStringList notThisSale = {});
     qint64 sessionId() const;
@@ -64,7 +67,7 @@ struct OrderAttempt {
     bool hasWholeOrder() const;
 
     // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...], "state", "baseline",
-    // "found_nothing", "shown": [...]}, as the tab cache keeps it.
+    // "found_nothing", "shown": [...], "booked"}, as the tab cache keeps it.
     Json toJson() const;
     // Nothing when it is not an object. A time that does not read is left invalid. An attempt
     // kept by an earlier version ({"sent_at", "total", "known_ids"}) keeps its total and the
@@ -127,6 +130,8 @@ QStringList orderIds(const QList<PosOrder> &orders);
 QString orderMayBeBookedText();
 // The look found nothing yet.
 QString orderNotFoundYetText();
+// The host answered that it booked the order without naming it, and the look has not found it yet.
+QString orderBookedText();
 // The look found orders that may be this sale.
 QString orderCandidatesText();
 // Why a sale with an unresolved order refuses every change.

@@ -2,7 +2,7 @@
 
 namespace pos {
 
-Json PosTab::toJson(const QString &orgId, const QDateTime &now) const
+Json PosTab::toJson(const QString &orgId, const QString &user, const QDateTime &now) const
 {
     const CartTotals totals = cartTotals(sale.lines);
     const auto objectOrNull = [](const std::optional<Json> &value) { return value ? *value : Json(nullptr); };
@@ -23,6 +23,7 @@ Json PosTab::toJson(const QString &orgId, const QDateTime &now) const
     tab["lastCheckoutState"] = objectOrNull(lastCheckoutState);
     tab["timestamp"] = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     tab["org_id"] = orgId.toStdString();
+    tab["user"] = user.toStdString();
     tab["orderAttempt"] = orderAttempt ? orderAttempt->toJson() : Json(nullptr);
     tab["refusedOrder"] = refusedOrder ? refusedOrder->toJson() : Json(nullptr);
     return tab;
@@ -89,6 +90,8 @@ std::optional<CachedTab> readCachedTab(const Json &object)
     if (tab.sale.salesperson)
         tab.sale.salesperson = withoutPin(*tab.sale.salesperson);
     cached.orgId = json::str(object, "org_id");
+    if (const Json &user = json::at(object, "user"); user.is_string())
+        cached.user = json::text(user);
     return cached;
 }
 

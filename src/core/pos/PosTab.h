@@ -2,7 +2,8 @@
 // One open sale of the till, shown as a tab, and its form in the tab cache: an object with
 // "id", "name", "tableId", "cartItems", "subtotal", "taxTotal", "total", "tipAmount",
 // "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp", the
-// organisation the sale belongs to, "org_id", and an order of it that went out unanswered,
+// organisation the sale belongs to, "org_id", the user who rang it up, "user" (absent in tabs
+// kept by an earlier version), and an order of it that went out unanswered,
 // "orderAttempt" (null when none), and one the host refused after it went out, "refusedOrder"
 // (null when none).
 #include <QDateTime>
@@ -35,13 +36,15 @@ struct PosTab {
 
     // The cache object; the figures are computed from the lines, so they always agree with them.
     // The salesperson is written without a PIN.
-    Json toJson(const QString &orgId, const QDateTime &now) const;
+    Json toJson(const QString &orgId, const QString &user, const QDateTime &now) const;
 };
 
-// A tab read back from the cache, with the organisation it was made in ("" when it names none).
+// A tab read back from the cache, with the organisation it was made in ("" when it names none)
+// and the user who rang it up (nothing when it names none).
 struct CachedTab {
     PosTab tab;
     QString orgId;
+    std::optional<QString> user;
 };
 
 // Reads one cached tab. Every value must be of its kind ("id" a whole number, "name" a text,

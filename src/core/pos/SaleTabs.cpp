@@ -1,4 +1,5 @@
 #include "core/pos/SaleTabs.h"
+#include "core/PreferenceKeys.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -12,7 +13,7 @@ constexpr int kSeenSessionsKept = 20;
 } // namespace
 
 SaleTabs::SaleTabs(QString orgId, std::optional<qint64> tableId, QString tableName, QObject *parent)
-    : QObject(parent), m_orgId(std::move(orgId)), m_tableId(tableId), m_tableName(std::move(tableName)),
+    : QObject(parent), m_orgId(std::move(orgId)), m_user(prefs::userId.get()), m_tableId(tableId), m_tableName(std::move(tableName)),
       m_write([this] { return cacheValues(); })
 {
     connect(&m_cart, &Cart::changed, this, &SaleTabs::changed);
@@ -37,7 +38,7 @@ QVariantMap SaleTabs::cacheValues() const
     const QDateTime now = QDateTime::currentDateTime();
     Json list = Json::array();
     for (int i = 0; i < count(); ++i)
-        list.push_back(tab(i).toJson(m_orgId, now));
+        list.push_back(tab(i).toJson(m_orgId, m_user, now));
     for (const Json &other : m_others)
         list.push_back(other);
     Json seen = Json::array();
@@ -79,11 +80,16 @@ std::optional<Notice> SaleTabs::start()
         const CachedTab &entry = cached.at(i);
         // Ids stay unique even when the counter was lost.
         m_nextId = std::max(m_nextId, entry.tab.id + 1);
-        const bool ours = entry.orgId == m_orgId && (!m_tableId || entry.tab.tableId == m_tableId);
+        // Another user's sales stay theirs (a tab kept before tabs named their user is whoever's
+        // opens the till first). One whose order may be booked is told, never shown as this user's.
+        const bool anotherUsers = entry.user && *entry.user != m_user;
+        const bool ours = entry.orgId == m_orgId && (!m_tableId || entry.tab.tableId == m_tableId) && !anotherUsers;
         if (ours)
             m_tabs << entry.tab;
         else
             m_others << raw.at(i);
+        if (anotherUsers && entry.orgId == m_orgId && entry.tab.orderAttempt)
+            ++m_othersUnsettled;
     }
     if (const std::optional<QString> text = prefs::posSeenOrders.read())
         if (const std::optional<Json> list = json::parse(text->toUtf8()); list && list->is_array())
@@ -105,6 +111,18 @@ std::optional<Notice> SaleTabs::start()
     m_restoredFromCache = true;
     show(0);
     return Notice::success(QStringLiteral("Restored %1 tab(s) from cache").arg(m_tabs.size()));
+}
+
+QString SaleTabs::othersUnsettledText() const
+{
+    if (m_othersUnsettled == 0)
+        return QString();
+    return (m_othersUnsettled == 1
+                            ? QStringLiteral("A sale another user rang up on this till is not settled yet: its order may have been "
+                                             "booked. It is kept for them, and shown again when they sign in.")
+                            : QStringLiteral("%1 sales other users rang up on this till are not settled yet: their orders may have "
+                                             "been booked. They are kept for them, and shown again when they sign in.")
+                                  .arg(m_othersUnsettled));
 }
 
 PosTab SaleTabs::tab(int index) const

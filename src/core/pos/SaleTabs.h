@@ -51,6 +51,9 @@ public:
     // green "Restored N tab(s) from cache" when tabs came back. A cache that cannot be read is
     // ignored as a whole.
     std::optional<Notice> start();
+    // Once started: other users' sales kept on this till whose order may be booked, told to the
+    // user now signed in (they are not shown as theirs); "" when there are none.
+    QString othersUnsettledText() const;
 
     // The current tab's sale.
     Cart &cart() { return m_cart; }
@@ -137,6 +140,9 @@ private:
     void changed();
 
     QString m_orgId;
+    // The user signed in: the tabs are theirs; other users' stay in the cache for them.
+    QString m_user;
+    int m_othersUnsettled = 0;
     std::optional<qint64> m_tableId;
     QString m_tableName;
     Cart m_cart;

@@ -147,7 +147,12 @@ void SignUpPage::showUnresolvedSignUp()
 
 void SignUpPage::renderUnresolved()
 {
-    m_submit->setEnabled(api::PendingWrites::instance().records(api::declared::signUp).isEmpty());
+    // Withheld while a sign-up is unresolved; one kept across a restart without its password is
+    // looked for once the password is typed again, by this button.
+    const QStringList records = api::PendingWrites::instance().records(api::declared::signUp);
+    const std::optional<api::Pending> left =
+        records.isEmpty() ? std::nullopt : api::PendingWrites::instance().pending(api::declared::signUp, records.first());
+    m_submit->setEnabled(!left || left->secretsGone);
 }
 
 QCoro::Task<void> SignUpPage::signInAfterSignUp(bool found)

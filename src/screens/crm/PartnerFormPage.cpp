@@ -1,4 +1,5 @@
 #include "screens/crm/PartnerFormPage.h"
+#include "api/WriteCatalog.h"
 #include "api/crm/PartnerRecords.h"
 #include "api/crm/Partners.h"
 #include "app/LeaveGuard.h"
@@ -180,6 +181,9 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     rebuildFloatingButton();
     render();
     loadOnOpening();
+    // While the partner's create or save is unresolved the form takes nothing: what it shows stays
+    // what was sent, and a look that finds it is never told over something else.
+    m_writes->lockWhileUnresolved(m_details, {&api::declared::createPartner, &api::declared::savePartner});
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
         // A write told, or left unresolved, no longer keeps the page busy.
         if (!m_tasks->isBusy(Save) && !m_tasks->isBusy(AddressCreate) && !m_tasks->isBusy(AddressDelete))

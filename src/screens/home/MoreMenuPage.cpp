@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
+#include "core/SessionEnd.h"
 #include "core/SecretStore.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -79,59 +80,6 @@ const std::vector<MoreMenuPage::MenuSection> &MoreMenuPage::sections()
     return list;
 }
 
-const std::vector<MoreMenuPage::KeptPreference> &MoreMenuPage::keepList()
-{
-    auto k = [](const char *key, PrefType type) { return KeptPreference{QString::fromLatin1(key), type}; };
-    static const std::vector<KeptPreference> list = {
-        k("username", PrefType::Text),
-        k("language", PrefType::Text),
-        k("usebiometrics", PrefType::Bool),
-        k("quick_actions", PrefType::TextList),
-        k("isDarkMode", PrefType::Bool),
-        k("primaryColor", PrefType::Integer),
-        k("enable_in_app_notifications", PrefType::Bool),
-        k("enable_push_notifications", PrefType::Bool),
-        k("enable_email_notifications", PrefType::Bool),
-        k("enable_message_notifications", PrefType::Bool),
-        k("enable_system_notifications", PrefType::Bool),
-        k("enable_sound_notifications", PrefType::Bool),
-        k("enable_vibration", PrefType::Bool),
-        k("native_printer_config", PrefType::Text),
-        k("selected_native_printer", PrefType::Text),
-        k("discovered_native_printers", PrefType::Text),
-    };
-    return list;
-}
-
-bool MoreMenuPage::clearPreferencesExceptLogin()
-{
-    Preferences &prefs = Preferences::instance();
-    // Only values of the listed type are kept; a key holding anything else goes with the rest.
-    std::vector<std::pair<const KeptPreference *, QVariant>> kept;
-    for (const KeptPreference &p : keepList()) {
-        QVariant value;
-        switch (p.type) {
-        case PrefType::Text: if (auto v = prefs.getString(p.key)) value = *v; break;
-        case PrefType::Bool: if (auto v = prefs.getBool(p.key)) value = *v; break;
-        case PrefType::Integer: if (auto v = prefs.getInt(p.key)) value = *v; break;
-        case PrefType::TextList: if (auto v = prefs.getStringList(p.key)) value = *v; break;
-        }
-        if (value.isValid())
-            kept.emplace_back(&p, value);
-    }
-    if (!prefs.clear())
-        return false;
-    bool ok = true;
-    for (const auto &[p, value] : kept) {
-        switch (p->type) {
-        case PrefType::Text: ok = prefs.setString(p->key, value.toString()) && ok; break;
-        case PrefType::Bool: ok = prefs.setBool(p->key, value.toBool()) && ok; break;
-        case PrefType::Integer: ok = prefs.setInt(p->key, value.toLongLong()) && ok; break;
-        case PrefType::TextList: ok = prefs.setStringList(p->key, value.toStringList()) && ok; break;
-        }
-    }
-    return ok;
-}
 
 QString MoreMenuPage::partnerTypeFor(const QString &label)
 {
@@ -449,7 +397,7 @@ QCoro::Task<void> MoreMenuPage::_logout()
         // The web sign-in's tokens belong to the session and go with it.
         co_await SecretStore::instance().remove(QStringLiteral("token"));
         co_await SecretStore::instance().remove(QStringLiteral("token_refresh"));
-        if (!clearPreferencesExceptLogin())
+        if (!sessionend::clearPreferences())
             throw AppError(QStringLiteral("The preferences could not be written"));
     } catch (const std::exception &e) {
         qDebug().noquote() << "Logout failed:" << errorText(e);

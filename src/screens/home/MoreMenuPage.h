@@ -31,16 +31,6 @@ public:
     };
     static const std::vector<MenuSection> &sections();
 
-    enum class PrefType { Text, Bool, Integer, TextList };
-    struct KeptPreference {
-        QString key;
-        PrefType type;
-    };
-    // The preferences that survive a logout, in the order they are written back.
-    static const std::vector<KeptPreference> &keepList();
-    // Clears every preference but those of the keep-list, each written back with its type;
-    // false when the store could not be written.
-    static bool clearPreferencesExceptLogin();
 
     // "customer" when the (translated) label names customers, "supplier" for suppliers, else "all".
     static QString partnerTypeFor(const QString &label);

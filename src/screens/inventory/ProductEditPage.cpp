@@ -224,8 +224,9 @@ void ProductEditPage::updateActions()
     }
     // Stock belongs to a saved product: there is nothing to adjust before the first save.
     m_stockTab->updateQuantityButton()->setEnabled(m_product.has_value());
-    // A page without a product keeps its form open in both modes.
-    m_form->setEditable(!m_product || (m_editing && canEdit()));
+    // A page without a product keeps its form open in both modes; while the product's write is
+    // unresolved it takes nothing, so that what it shows stays what was sent.
+    m_form->setEditable((!m_product || (m_editing && canEdit())) && !unresolved);
 }
 
 void ProductEditPage::showTabs()

@@ -175,6 +175,17 @@ void NewOrganisationPage::renderSteps()
     m_tax->setEnabled(!m_saving);
     m_taxNumber->setEnabled(!m_saving);
     m_taxRow->setVisible(m_tax->isChecked());
+    // A step whose save is unresolved takes nothing until it is decided: what it shows stays what
+    // was sent. The other steps go on.
+    if (m_organisation) {
+        const std::pair<int, const char *> detailSteps[] = {{ContactInformation, "contact"}, {Address, "address"}};
+        for (const auto &[index, name] : detailSteps) {
+            Json body = Json::object();
+            body["org_id"] = json::at(*m_organisation, "id");
+            const api::Write<StepReply> step = stepWrite(std::move(body), QLatin1String(name));
+            m_contents[size_t(index)]->setEnabled(!CheckedWrites::isUnresolved(step.decl(), step.record()));
+        }
+    }
     renderSaving();
 }
 

@@ -73,6 +73,8 @@ QString orderText(api::Told told)
         return pos::orderCandidatesText();
     case api::Told::Unknown:
         return pos::orderMayBeBookedText();
+    case api::Told::Booked:
+        return pos::orderBookedText();
     default:
         return QString();
     }
@@ -185,6 +187,7 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
     connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool running) {
         if (kind != CompleteRequest)
             return;
+        showAttempt();
         m_panel->setProcessing(running);
         m_cancel->setVisible(!running && !m_completed);
         if (m_back)
@@ -220,6 +223,10 @@ void CheckoutPage::addPage(QWidget *page) { m_states->insertWidget(m_states->cou
 
 void CheckoutPage::showPage(QWidget *page)
 {
+    // A completed checkout stays completed whatever answers later (its own load, reopened on an
+    // order the look found at once).
+    if (m_completed && page != m_completion)
+        return;
     m_states->setCurrentWidget(page);
     if (!m_completed)
         setFocus();
@@ -227,7 +234,11 @@ void CheckoutPage::showPage(QWidget *page)
 
 QWidget *CheckoutPage::payingView() const { return m_body; }
 
-void CheckoutPage::setTitle(const QString &title) { m_title->setText(title); }
+void CheckoutPage::setTitle(const QString &title)
+{
+    if (!m_completed || title == QLatin1String("Order Complete"))
+        m_title->setText(title);
+}
 
 void CheckoutPage::start()
 {
@@ -252,7 +263,10 @@ void CheckoutPage::start()
                 MessageBar::showError(this, told.join(QLatin1Char('\n')), kCheckoutPageErrorMs);
         },
         [this](const std::exception &e) {
-            // Without the methods nothing can be taken: the load's error, and Retry.
+            // Without the methods nothing can be taken: the load's error, and Retry (a completed
+            // checkout stays completed).
+            if (m_completed)
+                return;
             m_failed->setError(posErrorText(e));
             m_states->setCurrentWidget(m_failed);
         });
@@ -321,7 +335,10 @@ void CheckoutPage::sendAgain()
 
 void CheckoutPage::showAttempt()
 {
-    m_payments->setFrozen(m_keeper->attempt() ? std::optional<QString>(pos::saleFrozenText()) : std::nullopt);
+    // While the order is out, and until its outcome is known, the sale takes no change: no
+    // payment, voucher, points or member (none of it would reach the order that went out).
+    const bool frozen = m_keeper->attempt() || m_tasks->isBusy(CompleteRequest);
+    m_payments->setFrozen(frozen ? std::optional<QString>(pos::saleFrozenText()) : std::nullopt);
 }
 
 void CheckoutPage::orderBooked(api::pos::PlacedOrder placed)
@@ -335,6 +352,14 @@ void CheckoutPage::orderBooked(api::pos::PlacedOrder placed)
     // Booked: the sale leaves its tab at once, so it can never be sold again.
     m_tab.saleBooked();
     m_orderId = placed.orderId;
+    // Booked under a receipt number alone: until a read of the session's orders names it, an
+    // unresolved sale of the same content elsewhere on this till is never taken without the cashier.
+    if (!placed.orderId) {
+        const qint64 session = json::toInt(json::at(placed.order, "session_id"));
+        QList<Json> unnamed = m_keeper->seenOrders(session).value_or(pos::SeenOrders()).unnamed;
+        unnamed << placed.order;
+        m_keeper->setUnnamed(session, unnamed);
+    }
     m_receiptNumber = !placed.receiptNumber.isEmpty()
         ? placed.receiptNumber
         : m_setup.receiptPrefix + QString::number(placed.orderId.value_or(QDateTime::currentMSecsSinceEpoch()));

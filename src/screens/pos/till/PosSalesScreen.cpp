@@ -227,6 +227,8 @@ void PosSalesScreen::loaded(pos::PosData data)
         m_started = true;
         if (auto restored = m_tabs->start())
             showPosNotice(this, *restored);
+        if (const QString others = m_tabs->othersUnsettledText(); !others.isEmpty())
+            MessageBar::show(this, others, MessageBar::Kind::Info, 8000);
         if (m_tableOrder)
             if (auto restored = m_tabs->restoreTableOrder(*m_tableOrder))
                 showPosNotice(this, *restored);

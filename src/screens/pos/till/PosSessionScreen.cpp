@@ -189,10 +189,12 @@ QWidget *PosSessionScreen::buildCreateForm()
 void PosSessionScreen::showCreateBusy(bool busy)
 {
     // A till whose opening is not known yet is not opened again: its check is shown instead.
-    m_start->setEnabled(!busy && !CheckedWrites::isUnresolved(api::declared::startSession, QStringLiteral("till:") + m_posId->text().trimmed()));
-    // Nothing is typed while the session is out: what the page shows is what was sent.
-    m_posId->setReadOnly(busy);
-    m_cashFloat->setReadOnly(busy);
+    const bool unresolved = CheckedWrites::isUnresolved(api::declared::startSession, QStringLiteral("till:") + m_posId->text().trimmed());
+    m_start->setEnabled(!busy && !unresolved);
+    // Nothing is typed while the session is out, nor while its opening is not known: what the
+    // page shows is what was sent.
+    m_posId->setReadOnly(busy || unresolved);
+    m_cashFloat->setReadOnly(busy || unresolved);
     m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
                           : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
