@@ -896,9 +896,11 @@ QCoro::Task<AnyOutcome> sendLookingFirst(AnyWrite write)
     // Found not done after no answer: the host may have done it since. Looked for first when
     // the same is sent again; a different body (a save with more changed) simply goes.
     if (const std::optional<Pending> notDone = store.lookFirst(decl, write.record)) {
-        store.clearLookFirst(decl, write.record);
         if (decl.lookable && (notDone->sent == write.body || outcome::sameSent(write.look.content, notDone->sent, write.body))) {
+            // Kept while it is looked for (a look may read what was kept with it: the balance
+            // before some points went), then cleared: the look decides what comes next.
             const Looked look = co_await lookFor(decl, write.record, write.look, &store, notDone, write.body);
+            store.clearLookFirst(decl, write.record);
             if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found) {
                 AnyOutcome outcome = told(look);
                 outcome.afterAll = true;
@@ -913,9 +915,8 @@ QCoro::Task<AnyOutcome> sendLookingFirst(AnyWrite write)
                 }
                 co_return told(look);
             }
-            // The look found it not done again; a look-first was kept by it: this send replaces it.
-            store.clearLookFirst(decl, write.record);
         }
+        store.clearLookFirst(decl, write.record);
     }
     co_return co_await sendNew(newWriteKey(), std::move(write), Pending(), false);
 }

@@ -370,9 +370,11 @@ private slots:
     // A transaction the host answered is that write's: another unresolved one's look never takes it.
     void anAnsweredTransactionIsNoOtherOnesRecord()
     {
+        // The first still out (a second of the same content sent meanwhile stands beside it).
         const QString first = api::draftKey(QStringLiteral("first"));
-        answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
-        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("first"))), QStringLiteral("booked"));
+        api::Pending out;
+        out.sent = acc::createTransactionWrite(Id(), {}).body();
+        api::PendingWrites::instance().keep(api::declared::createTransaction, first, out);
         answerCreate(ScriptedReply::json(200, js("{'data': {'transaction': {'id': 302, 'amount': -12.5}}}")));
         QCOMPARE(testkit::sent(acc::createTransactionWrite(Id(), {}).forDraft(QStringLiteral("second"))), js("{'id': 302, 'amount': -12.5}"));
         const std::optional<api::Pending> lost = api::PendingWrites::instance().pending(api::declared::createTransaction, first);

@@ -282,6 +282,30 @@ private slots:
         QCOMPARE(movementsSent(), 1);
     }
 
+    // A transfer submitted again while its first move is not known keeps the first's number: the
+    // same lines between the same places are that move, looked for rather than moved twice; other
+    // lines, or a count, are moves of their own.
+    void aNumberMadeHereStaysWithItsMoveUntilDecided()
+    {
+        serveMoves({ScriptedReply::dropped()});
+        const auto transfer = [](const char *number, double quantity, const char *type = "internaltransfer") {
+            Json body = js("{'invoice_moves':{'invoicetype':'','invoice_number':'','origin':'2','destination':'3',"
+                           "'products':[{'id':3,'quantity':2.0}]}}");
+            body["invoice_moves"]["invoicetype"] = type;
+            body["invoice_moves"]["invoice_number"] = number;
+            body["invoice_moves"]["products"][0]["quantity"] = quantity;
+            return body;
+        };
+        QCOMPARE(testkit::sendWrite(inv::movementWrite(transfer("TR100", 2.0))), QStringLiteral("not found yet"));
+        QCOMPARE(json::str(json::at(inv::withUnresolvedNumber(transfer("TR200", 2.0)), "invoice_moves"), "invoice_number"),
+                 QStringLiteral("TR100"));
+        QCOMPARE(json::str(json::at(inv::withUnresolvedNumber(transfer("TR200", 3.0)), "invoice_moves"), "invoice_number"),
+                 QStringLiteral("TR200"));
+        QCOMPARE(json::str(json::at(inv::withUnresolvedNumber(transfer("SC200", 2.0, "stockcount")), "invoice_moves"), "invoice_number"),
+                 QStringLiteral("SC200"));
+        api::PendingWrites::instance().forgetAll();
+    }
+
 private:
     testkit::FakeApiHost m_host;
 };

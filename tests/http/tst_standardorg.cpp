@@ -162,6 +162,9 @@ private slots:
         p.setString(QStringLiteral("org_id"), QStringLiteral("42"));
         p.setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
         p.setBool(QStringLiteral("isDarkMode"), true);
+        // The till's sales in progress are business data: a session's end keeps them.
+        p.setString(QStringLiteral("pos_multi_tabs_cache"), QStringLiteral("[]"));
+        p.setString(QStringLiteral("pos_table_order_7"), QStringLiteral("{}"));
         m_host.reply(kLinkPath, ScriptedReply::raw(403, body, "application/json"));
 
         QCOMPARE(testkit::await(StandardOrg(m_page).loadUserData()), std::nullopt);
@@ -169,7 +172,8 @@ private slots:
         QCOMPARE(MessageBar::lastText(), shown);
         QStringList keys = p.keys();
         keys.sort();
-        QCOMPARE(keys, QStringList({"language", "usebiometrics", "username"}));
+        // What a sign-out keeps, an expiry keeps: the computer's settings and the till's data.
+        QCOMPARE(keys, QStringList({"isDarkMode", "language", "pos_multi_tabs_cache", "pos_table_order_7", "usebiometrics", "username"}));
         QCOMPARE(p.getString("username"), QStringLiteral("ann@example.com"));
         QCOMPARE(p.getString("language"), QStringLiteral("fr"));
         QCOMPARE(p.getBool("usebiometrics"), true);

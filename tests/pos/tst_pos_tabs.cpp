@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(list[0]["id"].get<qint64>(), 1);
         QCOMPARE(testkit::keysOf(list[0]),
                  (QStringList{"id", "name", "tableId", "cartItems", "subtotal", "taxTotal", "total", "tipAmount",
-                              "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp", "org_id",
+                              "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp", "org_id", "user",
                               "orderAttempt", "refusedOrder"}));
     }
 

@@ -251,6 +251,34 @@ QString nameMove(const Json &move)
 }
 } // namespace
 
+namespace {
+QString moveRecord(const Json &movement)
+{
+    return QStringLiteral("document:") + json::str(movement, "invoicetype") + u':' + json::str(movement, "invoice_number");
+}
+} // namespace
+
+Json withUnresolvedNumber(Json body)
+{
+    Json &movement = body["invoice_moves"];
+    if (!movement.is_object())
+        return body;
+    const outcome::Content content = movementWrite(body).look().content;
+    api::PendingWrites &store = api::PendingWrites::instance();
+    for (const QString &record : store.records(api::declared::postMovement)) {
+        const std::optional<api::Pending> pending = store.pending(api::declared::postMovement, record);
+        const Json &earlier = pending ? json::at(pending->sent, "invoice_moves") : Json();
+        if (!earlier.is_object() || json::str(earlier, "invoicetype") != json::str(movement, "invoicetype"))
+            continue;
+        // The same move but for the number the page made now: the earlier one sent again.
+        Json candidate = body;
+        candidate["invoice_moves"]["invoice_number"] = json::at(earlier, "invoice_number");
+        if (outcome::sameSent(content, pending->sent, candidate))
+            return candidate;
+    }
+    return body;
+}
+
 api::Write<bool> movementWrite(Json body)
 {
     using outcome::As;
@@ -264,8 +292,7 @@ api::Write<bool> movementWrite(Json body)
     look.content.lists = {{"/invoice_moves/products", "/lines",
                            {{"/id", "/product/id", As::Id}, {"/quantity", "/quantity/initial", As::Number}}, nullptr}};
     look.list = [](Json) { return moveRows(); };
-    const Json &movement = json::at(body, "invoice_moves");
-    const QString record = QStringLiteral("document:") + json::str(movement, "invoicetype") + u':' + json::str(movement, "invoice_number");
+    const QString record = moveRecord(json::at(body, "invoice_moves"));
     api::Write<bool> write(api::declared::postMovement, record, std::move(body), sendMovement, std::move(look),
                            [](const Json &) { return true; });
     write.describedBy(describeMove, nameMove);

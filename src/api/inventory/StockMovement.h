@@ -100,5 +100,10 @@ QCoro::Task<std::optional<Json>> loadLineStock(Id productId);
 // among the stock moves listed since it went out: one of the document's type and number, with
 // each line's product and quantity.
 api::Write<bool> movementWrite(Json body);
+// A document number the page makes itself (a transfer's "TR…", a count's "SC…") stays with its move
+// until the move is decided: the body with the number of this user's unresolved move of the same
+// content, when there is one, so that sending it again looks for the first rather than moving the
+// stock twice; else the body as it is.
+Json withUnresolvedNumber(Json body);
 
 } // namespace api::inventory

@@ -266,23 +266,12 @@ QCoro::Task<std::optional<Json>> memberNow(Json sent)
     co_return std::nullopt;
 }
 
-// The balance read just before each send of a member's points, by member: a send refused after
-// it went out is looked for against it before the same points go again, when the routine holds
-// it no longer as unresolved.
-QHash<QString, outcome::Baseline> &baselinesSent()
-{
-    static QHash<QString, outcome::Baseline> baselines;
-    return baselines;
-}
-
 QCoro::Task<outcome::Baseline> balanceBaseline(Json sent)
 {
     std::vector<Json> rows;
     if (std::optional<Json> member = co_await memberNow(sent))
         rows.push_back(std::move(*member));
-    outcome::Baseline baseline = outcome::Baseline::of(rows, balanceId);
-    baselinesSent().insert(memberRecord(json::at(sent, "partner_id")), baseline);
-    co_return baseline;
+    co_return outcome::Baseline::of(rows, balanceId);
 }
 
 // The member as a movement of points since the baseline: "points" the amount moved, the way the
@@ -292,15 +281,12 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
     std::vector<Json> moved;
     const std::optional<Json> member = co_await memberNow(sent);
     // Unresolved, or refused after it went out (the next press looks first against the balance
-    // read before that send).
+    // read before that send, kept with it also across a restart).
     const QString record = memberRecord(json::at(sent, "partner_id"));
     std::optional<Pending> pending = PendingWrites::instance().pending(*decl, record);
     const bool kept = pending.has_value();
-    if (const auto kept = baselinesSent().constFind(record); !pending && kept != baselinesSent().cend()) {
-        pending = Pending();
-        pending->sent = sent;
-        pending->baseline = *kept;
-    }
+    if (!pending)
+        pending = PendingWrites::instance().lookFirst(*decl, record);
     if (!member || !pending)
         co_return moved;
     const std::optional<qint64> before = balanceBefore(pending->baseline);

@@ -375,6 +375,8 @@ void StockMoveDialog::_submitMovement()
         return;
     }
     setLoading(true);
+    // A transfer or count submitted again while its first move is not known is that move.
+    body = api::inventory::withUnresolvedNumber(std::move(body));
     m_sending = m_writes->send<bool>(Move, api::inventory::movementWrite(body), moved(), [this](const std::exception &e) {
         m_sending = false;
         setLoading(false);

@@ -128,7 +128,8 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
     connect(m_view, &FloorPlanView::activated, this, [this](int index) { m_design ? editTable(index) : openTable(index); });
     connect(m_view, &FloorPlanView::optionsRequested, this, &PosRestaurantFloor::showTableOptions);
     connect(m_view, &FloorPlanView::moved, this, [this](int index, QPointF topLeft) {
-        m_plan.moveTable(index, topLeft);
+        if (!refuseWhileFrozen())
+            m_plan.moveTable(index, topLeft);
         m_view->refresh();
     });
     floorCell->addWidget(m_area, 0, 0);
@@ -138,6 +139,7 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
     auto *designLayout = new QHBoxLayout(m_designRow);
     designLayout->setContentsMargins(8, 8, 8, 8);
     QPushButton *add = rowButton(Icons::Plus, QStringLiteral("Add Table"), "addTable", m_designRow);
+    m_addTable = add;
     connect(add, &QPushButton::clicked, this, &PosRestaurantFloor::addTable);
     QPushButton *save = rowButton(Icons::FloppyDisk, QStringLiteral("Save Layout"), "saveLayout", m_designRow);
     m_saveLayout = save;
@@ -318,6 +320,8 @@ void PosRestaurantFloor::tableClosed(std::optional<qint64> tableId, const QVaria
 
 void PosRestaurantFloor::addTable()
 {
+    if (refuseWhileFrozen())
+        return;
     m_plan.addTable(QDateTime::currentMSecsSinceEpoch());
     m_view->refresh();
     m_view->setCurrent(int(m_plan.tables().size()) - 1);
@@ -327,6 +331,8 @@ void PosRestaurantFloor::addTable()
 
 void PosRestaurantFloor::editTable(int index)
 {
+    if (refuseWhileFrozen())
+        return;
     Navigator *navigator = Navigator::of(this);
     if (!navigator || index < 0 || index >= m_plan.tables().size())
         return;
@@ -339,6 +345,8 @@ void PosRestaurantFloor::editTable(int index)
 
 void PosRestaurantFloor::showTableOptions(int index)
 {
+    if (refuseWhileFrozen())
+        return;
     if (index < 0 || index >= m_plan.tables().size())
         return;
     const Json table = m_plan.tables().at(index);
@@ -395,10 +403,29 @@ api::Write<api::Nothing> PosRestaurantFloor::layoutWrite() const
     return write;
 }
 
-void PosRestaurantFloor::offerSave()
+bool PosRestaurantFloor::layoutFrozen() const
 {
     const api::Write<api::Nothing> write = layoutWrite();
-    m_saveLayout->setEnabled(!m_tasks->isBusy(Save) && !CheckedWrites::isUnresolved(write.decl(), write.record()));
+    return m_tasks->isBusy(Save) || CheckedWrites::isUnresolved(write.decl(), write.record());
+}
+
+bool PosRestaurantFloor::refuseWhileFrozen()
+{
+    if (!m_design || !layoutFrozen())
+        return false;
+    MessageBar::showError(this, QStringLiteral("The layout's save is not known yet: the floor takes no change until it is."));
+    return true;
+}
+
+void PosRestaurantFloor::offerSave()
+{
+    // While the layout's save is out or not known, nothing is dragged, added or deleted: what the
+    // floor shows stays what was sent.
+    const bool frozen = layoutFrozen();
+    m_saveLayout->setEnabled(!frozen);
+    for (QAbstractButton *add : {static_cast<QAbstractButton *>(m_addTable), static_cast<QAbstractButton *>(m_addButton)})
+        if (add)
+            add->setEnabled(!frozen);
 }
 
 void PosRestaurantFloor::showUnresolved()

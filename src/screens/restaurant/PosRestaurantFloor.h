@@ -54,6 +54,10 @@ private:
     // "Save Layout" is offered while nothing of the floor's layout is out or unresolved; a page
     // opened on a floor whose layout is unresolved shows it as it was left.
     void offerSave();
+    // The layout's save is out, or its outcome not known: the floor takes no change until it is
+    // decided (true, and told, when a change was refused).
+    bool layoutFrozen() const;
+    bool refuseWhileFrozen();
     api::Write<api::Nothing> layoutWrite() const;
     void showUnresolved();
 
@@ -77,5 +81,6 @@ private:
     FloorPlanView *m_view = nullptr;
     QWidget *m_designRow = nullptr;
     QPushButton *m_saveLayout = nullptr;
+    QPushButton *m_addTable = nullptr;  // the design row's
     QToolButton *m_addButton = nullptr;  // the floating one
 };
