@@ -230,7 +230,7 @@ void LoginPage::build()
     m_cards << socialCard;
     auto *social = new QVBoxLayout(socialCard);
     m_socialTitle = new QLabel(socialCard);
-    m_socialTitle->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    m_socialTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(Theme::Role::MutedText)));
     social->addWidget(m_socialTitle, 0, Qt::AlignHCenter);
     m_google = new QToolButton(socialCard);
     m_google->setObjectName(QStringLiteral("googleButton"));
@@ -249,7 +249,7 @@ void LoginPage::build()
     auto *texts = new QVBoxLayout;
     m_biometricTitle = new QLabel(m_biometricRow);
     m_biometricSubtitle = new QLabel(m_biometricRow);
-    m_biometricSubtitle->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    m_biometricSubtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(Theme::Role::MutedText)));
     m_biometricSubtitle->setWordWrap(true);
     texts->addWidget(m_biometricTitle);
     texts->addWidget(m_biometricSubtitle);

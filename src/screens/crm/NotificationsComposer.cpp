@@ -1,6 +1,7 @@
 // The composer under the tabs of the messages page, with the recipient selector and the chips
 // of the chosen recipients.
 #include "screens/crm/NotificationsPage.h"
+#include "screens/partials/MessageBar.h"
 
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
@@ -139,6 +140,8 @@ QWidget *NotificationsPage::_buildMessageInput()
     _sendBusy->hide();
     row->addWidget(_sendBusy);
     column->addLayout(row);
+    // A message stands above the composer, never over the input and Send.
+    MessageBar::keepClear(band);
     return band;
 }
 

@@ -42,17 +42,17 @@ void paintSession(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top(), 2 * line, 2 * line);
-    posadmin::drawBadge(c.painter, badge, s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
+    posadmin::drawBadge(c.painter, c.place(badge), s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
 
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
     QFont bold = c.font;
     bold.setBold(true);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
-    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(s.posId, Qt::ElideRight, text.width()));
+    c.painter->drawText(c.place(text), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(s.posId, Qt::ElideRight, text.width()));
     c.painter->setFont(c.font);
     c.painter->setPen(c.secondaryText);
-    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, line)), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(statusLine(s), Qt::ElideRight, text.width()));
     const QRect figures(c.content.left(), badge.bottom() + 8, c.content.width(), c.content.bottom() - badge.bottom() - 8);
     CardDelegate::drawFigures(c, figures, sessionFigures(s), c.narrow() ? 1 : 3);
