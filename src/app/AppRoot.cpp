@@ -46,6 +46,8 @@ QPalette ThemeProvider::getPatchedTheme(bool dark)
     // A selected row's white text reads at 4.5:1 or more on the highlight, in both themes.
     p.setColor(QPalette::Highlight, dark ? QColor(0x2a, 0x6f, 0xd6) : QColor(0x1f, 0x6f, 0xb2));
     p.setColor(QPalette::HighlightedText, Qt::white);
+    // Hints and the lesser texts drawn in it read at 4.5:1 on a field and on the window.
+    p.setColor(QPalette::PlaceholderText, dark ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x6b, 0x6b, 0x6b));
     // A locked choice (a combo box or switch in view mode) still shows a value the user reads: it
     // is drawn no fainter than an empty field's placeholder.
     if (!dark) {
@@ -66,7 +68,6 @@ QPalette ThemeProvider::getPatchedTheme(bool dark)
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, Qt::red);
     p.setColor(QPalette::Link, QColor(0x90, 0xca, 0xf9));
-    p.setColor(QPalette::PlaceholderText, QColor(0x9e, 0x9e, 0x9e));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xb0, 0xb0, 0xb0));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xb0, 0xb0, 0xb0));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xb0, 0xb0, 0xb0));

@@ -251,8 +251,12 @@ QStringList problemsOf(QWidget *page)
             return false;
         }();
         if (hasText && !isIndicator) {
-            const QRgb background = dominant(shot, inside(shown));
-            const double ink = strongest(shot, inside(shown), background);
+            // A button's frame is drawn in one colour and its face as a gradient of many: what the
+            // text is on is the face, inside the frame.
+            const QRect face = qobject_cast<QAbstractButton *>(w) && shown.width() > 12 && shown.height() > 12
+                ? shown.adjusted(3, 3, -3, -3) : shown;
+            const QRgb background = dominant(shot, inside(face));
+            const double ink = strongest(shot, inside(face), background);
             if (const double minimum = textMinimum(w); ink < minimum - 0.005)
                 problems << describe(w, QStringLiteral("text at %1:1 against its background (%2:1 needed)").arg(ink, 0, 'f', 2).arg(minimum, 0, 'f', 1));
         }

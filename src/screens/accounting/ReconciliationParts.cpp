@@ -40,7 +40,7 @@ public:
         text.rect = place(QRect(option.rect.left(), option.rect.top(), textRight - option.rect.left() + 1, option.rect.height()));
         QStyledItemDelegate::paint(painter, text, index);
         painter->drawPixmap(place(logicalButton),
-                            Icons::pixmap(Icons::CirclePlus, Icons::Style::Solid, kAddSize, Theme::color(Theme::Role::Primary)));
+                            Icons::pixmap(Icons::CirclePlus, Icons::Style::Solid, kAddSize, Theme::color(Theme::Role::PrimaryText)));
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

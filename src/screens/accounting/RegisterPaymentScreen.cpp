@@ -163,6 +163,7 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     bottom->setContentsMargins(16, 8, 16, 16);
     bottom->addWidget(_register);
     layout->addLayout(bottom);
+    MessageBar::keepClear(_register);
 
     _date->setText(QDateTime::currentDateTime().toString(kDateFormat));
     _initializeData();

@@ -127,7 +127,7 @@ QWidget *NotificationsPage::_buildMessageInput()
                                           .arg(palette().color(QPalette::AlternateBase).name(), Theme::css(Theme::Role::Outline)));
     new SendOnEnter(_messageController, [this] { _sendMessage(_messageController->toPlainText()); });
     row->addWidget(_messageController, 1);
-    _sendButton = new QPushButton(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, palette().color(QPalette::Highlight)),
+    _sendButton = new QPushButton(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)),
                                   QString(), band);
     _sendButton->setObjectName(QStringLiteral("sendButton"));
     _sendButton->setAccessibleName(QStringLiteral("Send"));

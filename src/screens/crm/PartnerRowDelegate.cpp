@@ -83,7 +83,7 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->restore();
     } else {
         p->drawPixmap(avatar.center() - QPoint(10, 10),
-                      Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::Primary)));
+                      Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::PrimaryText)));
     }
 
     const QRect more = moreButtonRect(option.rect, m_tiles, Qt::LeftToRight);

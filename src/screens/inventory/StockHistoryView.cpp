@@ -66,9 +66,7 @@ void paintMoveCard(const CardDelegate::Card &c)
     if (!more.isEmpty()) {
         QFont italic = c.font;
         italic.setItalic(true);
-        p->setFont(italic);
-        p->setPen(c.secondaryText);
-        p->drawText(QRect(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, more);
+        rowpaint::text(p, QRect(r.left(), y, r.width(), line), more, italic, c.secondaryText);
     }
 }
 
@@ -105,7 +103,8 @@ StockHistoryView::StockHistoryView(QWidget *parent) : QWidget(parent)
         f.setPointSize(f.pointSize() + 4);
         m_figures[i]->setFont(f);
         m_figures[i]->setAlignment(Qt::AlignCenter);
-        m_figures[i]->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(boxes[i].role)));
+        // The figure in its colour, as dark (or light) as text on the card needs.
+        m_figures[i]->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::legible(Theme::color(boxes[i].role), Theme::color(Theme::Role::Card)))));
         QLabel *caption = plainLabel(boxes[i].caption, summary);
         caption->setAlignment(Qt::AlignCenter);
         box->addWidget(m_figures[i]);

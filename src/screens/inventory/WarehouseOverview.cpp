@@ -21,7 +21,7 @@ QWidget *figureBox(char32_t glyph, QLabel *figure, const QString &caption, QWidg
     auto *box = new QWidget(parent);
     auto *l = new QVBoxLayout(box);
     QLabel *icon = plainLabel(QString(), box);
-    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 22, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 22, Theme::color(Theme::Role::PrimaryText)));
     icon->setAlignment(Qt::AlignCenter);
     l->addWidget(icon);
     l->addWidget(figure);

@@ -175,7 +175,7 @@ QWidget *DocumentEditor::buildLoadingView(const Shell &shell)
     auto *icon = new QLabel(view);
     icon->setFixedSize(80, 80);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(shell.loadingGlyph, Icons::Style::Solid, 40, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(shell.loadingGlyph, Icons::Style::Solid, 40, Theme::color(Theme::Role::PrimaryText)));
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
                             .arg(Theme::css(Theme::withAlpha(Theme::Role::Primary, 0.1))));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -184,7 +184,7 @@ QWidget *DocumentEditor::buildLoadingView(const Shell &shell)
     QFont f = text->font();
     f.setPointSize(16);
     text->setFont(f);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Primary)));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::PrimaryText)));
     layout->addWidget(text);
     layout->addStretch();
     return view;

@@ -33,7 +33,7 @@ QString textOf(const char *key, const Json &row, bool forSearch)
     return text;
 }
 
-QIcon iconOf(char32_t glyph) { return Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)); }
+QIcon iconOf(char32_t glyph) { return Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)); }
 } // namespace
 
 TabRows::TabRows(const char *key, bool forSearch, QObject *parent) : QAbstractListModel(parent), m_key(key), m_forSearch(forSearch) {}

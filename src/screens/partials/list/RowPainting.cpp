@@ -123,7 +123,7 @@ int chip(QPainter *p, const Mirror &place, int right, int top, const QString &te
     p->setBrush(fill);
     p->drawRoundedRect(r, 8, 8);
     p->setPen(ink);
-    p->drawText(r, Qt::AlignCenter, text);
+    p->drawText(r, Qt::AlignCenter, ownDirection(text));
     p->restore();
     return logical.left();
 }

@@ -264,6 +264,7 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     actions->addWidget(m_configure);
     actions->addWidget(m_delete);
     column->addWidget(m_actions);
+    MessageBar::keepClear(m_actions);  // a message stands above Configure and Delete
     m_states->addWidget(body);
     layout->addWidget(m_states, 1);
 

@@ -132,6 +132,7 @@ PosDashboardScreen::PosDashboardScreen(QWidget *parent) : QWidget(parent)
     connect(newSession, &QPushButton::clicked, this, [this] { open(QStringLiteral("/pos/session"), true); });
     footer->addWidget(newSession);
     layout->addLayout(footer);
+    MessageBar::keepClear(newSession);
 
     connect(m_tasks, &PageTasks::busyChanged, this, &PosDashboardScreen::showState);
     reload();

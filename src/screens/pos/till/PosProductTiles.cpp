@@ -101,9 +101,11 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QPixmap picture = m_pictures->picture(p.imageUrl);
     if (picture.isNull()) {
         painter->fillRect(pictureBox, Theme::withAlpha(Theme::Role::Neutral, 0.12));
-        const QPixmap icon = Icons::pixmap(Icons::BoxesStacked, Icons::Style::Solid, qMax(12, pictureBox.height() / 3),
-                                           Theme::color(Theme::Role::MutedText));
-        painter->drawPixmap(pictureBox.center() - QPoint(icon.width() / 2, icon.height() / 2) / icon.devicePixelRatio(), icon);
+        if (p.inStock()) {  // out of stock, the mark below takes the icon's place
+            const QPixmap icon = Icons::pixmap(Icons::BoxesStacked, Icons::Style::Solid, qMax(12, pictureBox.height() / 3),
+                                               Theme::color(Theme::Role::MutedText));
+            painter->drawPixmap(pictureBox.center() - QPoint(icon.width() / 2, icon.height() / 2) / icon.devicePixelRatio(), icon);
+        }
     } else {
         const QPixmap cropped = picture.scaled(pictureBox.size() * picture.devicePixelRatio(), Qt::KeepAspectRatioByExpanding,
                                                Qt::SmoothTransformation);
@@ -137,16 +139,19 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                      Theme::color(Theme::Role::Success));
 
     if (!p.inStock()) {
+        // The picture is veiled and marked; the texts below it stay as readable as on any tile.
         QColor scrim = Theme::color(Theme::Role::Overlay);
-        scrim.setAlpha(110);  // lighter than a busy veil: the tile stays readable beneath
-        painter->fillPath(outline, scrim);
+        scrim.setAlpha(110);
+        painter->save();
+        painter->setClipPath(outline);
+        painter->fillRect(pictureBox, scrim);
+        painter->restore();
         const QString mark = QStringLiteral("OUT OF STOCK");
-        painter->setFont(small);
         QFont chipFont = small;
         chipFont.setBold(true);
         painter->setFont(chipFont);
         const QFontMetrics cm(chipFont);
-        const QRect chip(card.center().x() - cm.horizontalAdvance(mark) / 2 - 10, card.center().y() - cm.height() / 2 - 4,
+        const QRect chip(pictureBox.center().x() - cm.horizontalAdvance(mark) / 2 - 10, pictureBox.center().y() - cm.height() / 2 - 4,
                          cm.horizontalAdvance(mark) + 20, cm.height() + 8);
         QPainterPath chipPath;
         chipPath.addRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);

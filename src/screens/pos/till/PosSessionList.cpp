@@ -3,6 +3,7 @@
 
 #include "core/Dates.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/MessageBar.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/PlainWidgets.h"
@@ -116,13 +117,14 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     };
     m_sales = button(QStringLiteral("Go to Sales"), Icons::CartShopping, "goToSales");
     m_cashUp = button(QStringLiteral("Cash Up"), Icons::Wallet, "cashUp");
-    m_cashUp->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+    m_cashUp->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; } QPushButton:focus { border: 2px solid palette(text); }")
                                 .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
     m_close = button(QStringLiteral("Close Session"), Icons::Stop, "closeSession");
     m_close->setToolTip(QStringLiteral("Close Session"));
-    m_close->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+    m_close->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; } QPushButton:focus { border: 2px solid palette(text); }")
                                .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
     layout->addWidget(m_actions);
+    MessageBar::keepClear(m_actions);  // a message stands above the session's actions
 
     connect(m_sales, &QPushButton::clicked, this, [this] {
         if (const auto s = current())
