@@ -41,6 +41,17 @@ bool paintsItself(const QAbstractItemView *view)
     return delegate && typeid(*delegate) != typeid(QStyledItemDelegate) && typeid(*delegate) != typeid(QItemDelegate);
 }
 
+// The colour counted most often; invalid when nothing was counted.
+QColor mostFrequent(const QHash<QRgb, int> &counts)
+{
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), best = it.key();
+    return most ? QColor(best) : QColor();
+}
+
 // What is behind the rows where no card covers it: the most frequent colour along the list's edges.
 QColor groundOf(QAbstractItemView *view)
 {
@@ -49,12 +60,8 @@ QColor groundOf(QAbstractItemView *view)
     for (int x = 0; x < shot.width(); ++x)
         for (int y : {0, shot.height() - 1})
             ++counts[shot.pixel(x, y) | 0xFF000000];
-    QRgb best = 0xFFFFFFFF;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            most = it.value(), best = it.key();
-    return QColor(best);
+    const QColor ground = mostFrequent(counts);
+    return ground.isValid() ? ground : QColor(Qt::white);
 }
 
 void paintRow(Painted &out, QAbstractItemView *view, const QModelIndex &index, Qt::LayoutDirection direction, bool selected,
@@ -177,12 +184,7 @@ QColor groundAround(const QImage &image, const QRect &box)
         for (int x = outer.left(); x <= outer.right(); ++x)
             if (!box.contains(x, y))
                 ++counts[image.pixel(x, y) | 0xFF000000];
-    QRgb ground = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            most = it.value(), ground = it.key();
-    return most ? QColor(ground) : QColor();
+    return mostFrequent(counts);
 }
 
 QStringList faintTexts(const Painted &painted)
@@ -203,7 +205,6 @@ QStringList rowProblems(QWidget *page)
 {
     QStringList problems;
     for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
-        if (qEnvironmentVariableIsSet("DEBUG_ROWS")) qDebug() << view << view->isVisibleTo(page->window()) << (view->model() ? view->model()->rowCount() : -1) << paintsItself(view);
         if (!view->isVisibleTo(page->window()) || !view->model() || !paintsItself(view))
             continue;
         const QColor ground = groundOf(view);
@@ -229,10 +230,6 @@ QStringList rowProblems(QWidget *page)
                     for (const QString &p : faintTexts(*painted))
                         found << way + QStringLiteral(": faint ") + p;
                 }
-                if (qEnvironmentVariableIsSet("DEBUG_ROWS") && row == 0 && !selected)
-                    for (const Painted *painted : {&ltr, &rtl})
-                        for (const testkit::DrawnText &t : painted->record.texts())
-                            qDebug() << view->objectName() << (painted == &ltr ? "ltr" : "rtl") << testkit::describe(t) << t.rightToLeft;
                 if (const QString p = mirrorProblem(ltr.record, rtl.record, rect); !p.isEmpty())
                     found << p;
                 found << splitNumbers(ltr.record, rtl.record);
@@ -249,24 +246,13 @@ QStringList rowProblems(QWidget *page)
 class PaintedRowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void rowsReadInBothDirections_data()
-    {
-        pages::addPageColumns();
-        QTest::addColumn<int>("width");
-        for (const pages::PageCase &page : pages::allPages())
-            for (int width : {400, 1200})
-                pages::addPageRow(page, QStringLiteral(" %1").arg(width)) << width;
-    }
+    void rowsReadInBothDirections_data() { pages::addPageRowsAtWidths({400, 1200}); }
 
     void rowsReadInBothDirections()
     {
-        QFETCH(QString, route);
-        QFETCH(QVariant, argument);
-        QFETCH(int, width);
-        testkit::PageHarness harness(pages::options(QSize(width, 800)));
-        QVERIFY(harness.started());
+        std::unique_ptr<testkit::PageHarness> harness;
         QString why;
-        QWidget *page = pages::openSeeded(harness, {route, argument}, why);
+        QWidget *page = pages::openSeededRow(harness, why);
         QVERIFY2(page, qPrintable(why));
         const QStringList problems = pages::problemsOnEveryTab(page, rowProblems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));

@@ -9,6 +9,7 @@
 #include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/FloatingButton.h"
 #include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/DateTimePickers.h"
@@ -131,6 +132,7 @@ void DocumentEditor::buildShell(const Shell &shell, const CustomerCardWords &wor
                                    .arg(Theme::css(Theme::Role::Primary)));
     connect(m_addButton, &QPushButton::clicked, this, [this] { _addLineItem(); });
     MessageBar::keepClear(m_addButton);
+    floatAtFoot(m_addButton, 20);
 
     auto *back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -462,6 +464,4 @@ void DocumentEditor::placeFloating()
 {
     m_updatingLayer->setGeometry(m_body->geometry());
     m_updatingLayer->raise();
-    m_addButton->move(width() - m_addButton->width() - 20, height() - m_addButton->height() - 20);
-    m_addButton->raise();
 }
