@@ -21,7 +21,7 @@ namespace rowpaint {
 // takes the row's direction (`follow`).
 struct Mirror {
     Qt::LayoutDirection direction = Qt::LeftToRight;
-    QRect bounds;
+    QRect bounds{};
     bool rightToLeft() const { return direction == Qt::RightToLeft; }
     QRect operator()(const QRect &logical) const;
     // A point of the row as the left-to-right layout has it: where a press lands among the parts.
