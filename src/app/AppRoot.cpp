@@ -43,6 +43,11 @@ QPalette ThemeProvider::getPatchedTheme(bool dark)
         return style ? style->standardPalette() : QPalette();
     }();
     QPalette p = fusion;
+    // A selected row's white text reads at 4.5:1 or more on the highlight, in both themes.
+    p.setColor(QPalette::Highlight, dark ? QColor(0x2a, 0x6f, 0xd6) : QColor(0x1f, 0x6f, 0xb2));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    // Hints and the lesser texts drawn in it read at 4.5:1 on a field and on the window.
+    p.setColor(QPalette::PlaceholderText, dark ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x6b, 0x6b, 0x6b));
     // A locked choice (a combo box or switch in view mode) still shows a value the user reads: it
     // is drawn no fainter than an empty field's placeholder.
     if (!dark) {
@@ -60,12 +65,10 @@ QPalette ThemeProvider::getPatchedTheme(bool dark)
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ButtonText, text);
+    // White on the buttons: their faces are lighter than the window, and a focused one lighter still.
+    p.setColor(QPalette::ButtonText, Qt::white);
     p.setColor(QPalette::BrightText, Qt::red);
     p.setColor(QPalette::Link, QColor(0x90, 0xca, 0xf9));
-    p.setColor(QPalette::Highlight, QColor(0x42, 0x85, 0xf4));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9e, 0x9e, 0x9e));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xb0, 0xb0, 0xb0));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xb0, 0xb0, 0xb0));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xb0, 0xb0, 0xb0));

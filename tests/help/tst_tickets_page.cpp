@@ -171,13 +171,13 @@ private slots:
             TicketsPage::StatusIcon icon;
             QString date;
         };
-        // The help desk's colours, in the light theme.
-        const QColor blue(0x21, 0x96, 0xf3);
-        const QColor orange(0xff, 0x98, 0x00);
-        const QColor red(0xf4, 0x43, 0x36);
-        const QColor grey(0x9e, 0x9e, 0x9e);
-        QCOMPARE(TicketsPage::_getPriorityColor(QStringLiteral("low")), QColor(0x4c, 0xaf, 0x50));
-        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("resolved")), QColor(0x4c, 0xaf, 0x50));
+        // The help desk's colours, in the light theme (as dark as an icon needs on the window).
+        const QColor blue(0x19, 0x76, 0xd2);
+        const QColor orange(0xe6, 0x51, 0x00);
+        const QColor red(0xd3, 0x2f, 0x2f);
+        const QColor grey(0x75, 0x75, 0x75);
+        QCOMPARE(TicketsPage::_getPriorityColor(QStringLiteral("low")), QColor(0x38, 0x8e, 0x3c));
+        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("resolved")), QColor(0x38, 0x8e, 0x3c));
         QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("open")), blue);
         QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("pending")), orange);
         // The tabs: a list of tickets, and a new one.

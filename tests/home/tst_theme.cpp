@@ -42,12 +42,32 @@ private slots:
         QCOMPARE(Theme::css(Theme::withAlpha(Role::OnPrimary, 0.5)), QStringLiteral("rgba(255,255,255,128)"));
     }
 
-    void primaryIsTheStoredChoice()
+    // The stored choice, kept as it is when it reads, else darkened (or, for text on the dark
+    // window, lightened) in its own hue until white text on it, and it as text, read at 4.5:1.
+    void primaryIsTheStoredChoiceMadeReadable_data()
     {
-        QCOMPARE(Theme::color(Role::Primary), QColor(0x21, 0x96, 0xf3));
-        Preferences::instance().setInt(QStringLiteral("primaryColor"), 0xFF4CAF50);
-        QCOMPARE(Theme::color(Role::Primary, false), QColor(0x4c, 0xaf, 0x50));
-        QCOMPARE(Theme::color(Role::Primary, true), QColor(0x4c, 0xaf, 0x50));
+        QTest::addColumn<qint64>("chosen");
+        QTest::newRow("the default blue") << qint64(0xFF2196F3);
+        QTest::newRow("a light green") << qint64(0xFF4CAF50);
+        QTest::newRow("yellow") << qint64(0xFFFFEB3B);
+        QTest::newRow("a dark blue") << qint64(0xFF0D47A1);
+    }
+    void primaryIsTheStoredChoiceMadeReadable()
+    {
+        QFETCH(qint64, chosen);
+        Preferences::instance().setInt(QStringLiteral("primaryColor"), chosen);
+        const QColor choice = QColor::fromRgba(QRgb(chosen));
+        const QColor white(0xff, 0xff, 0xff), lightWindow(0xef, 0xef, 0xef), darkWindow(0x30, 0x30, 0x30);
+        for (bool dark : {false, true}) {
+            const QColor fill = Theme::color(Role::Primary, dark);
+            QVERIFY2(Theme::contrast(white, fill) >= 4.5, qPrintable(fill.name()));
+            QVERIFY(qAbs(fill.toHsl().hslHue() - choice.toHsl().hslHue()) <= 2);  // its own hue, to the rounding
+            const QColor ink = Theme::color(Role::PrimaryText, dark);
+            QVERIFY2(Theme::contrast(ink, dark ? darkWindow : lightWindow) >= 4.5, qPrintable(ink.name()));
+        }
+        if (chosen == 0xFF0D47A1)
+            QCOMPARE(Theme::color(Role::Primary, false), QColor(0x0d, 0x47, 0xa1));
+        Preferences::instance().remove(QStringLiteral("primaryColor"));
     }
 
     // The message bar and the tickets' status pills take their fills from the roles.
@@ -72,7 +92,7 @@ private slots:
         QCOMPARE(bar->property("barColor").value<QColor>(), QColor(0x2e, 0x7d, 0x32));
         MessageBar::show(&window, QStringLiteral("Note"));
         QCOMPARE(bar->property("barColor").value<QColor>(), QColor(0x32, 0x32, 0x32));
-        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("open")), QColor(0x21, 0x96, 0xf3));
+        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("open")), QColor(0x19, 0x76, 0xd2));
     }
 };
 

@@ -245,7 +245,7 @@ private slots:
         auto *delegate = qobject_cast<InboxDelegate *>(list->itemDelegate());
         QVERIFY(delegate);
         const QModelIndex first = list->model()->index(0, 0);
-        const QRect button = delegate->menuButtonRect(first, list->visualRect(first));
+        const QRect button = delegate->menuButtonRect(first, list->visualRect(first), list->layoutDirection());
         QWidget *before = m_harness->currentPage();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
         QMenu *menu = nullptr;

@@ -111,6 +111,28 @@ void addPageRows()
         addPageRow(page);
 }
 
+void addPageRowsAtWidths(std::initializer_list<int> widths)
+{
+    addPageColumns();
+    QTest::addColumn<int>("width");
+    for (const PageCase &page : allPages())
+        for (int width : widths)
+            addPageRow(page, QStringLiteral(" %1").arg(width)) << width;
+}
+
+QWidget *openSeededRow(std::unique_ptr<testkit::PageHarness> &harness, QString &why)
+{
+    QFETCH(QString, route);
+    QFETCH(QVariant, argument);
+    QFETCH(int, width);
+    harness = std::make_unique<testkit::PageHarness>(options(QSize(width, 800)));
+    if (!harness->started()) {
+        why = QStringLiteral("the harness did not start");
+        return nullptr;
+    }
+    return openSeeded(*harness, {route, argument}, why);
+}
+
 bool seedDemoData(testkit::PageHarness &harness, QString &error)
 {
     QTextStream err(&error);

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QList>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include "testkit/PageHarness.h"
 
 class QTestData;
@@ -36,11 +38,15 @@ QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why)
 void addPageColumns();
 QTestData &addPageRow(const PageCase &page, const QString &suffix = {});
 void addPageRows();
+// Every page once at each width: the columns above and "width".
+void addPageRowsAtWidths(std::initializer_list<int> widths);
 
 // Gives the harness's host the demo data; false with the reason in `error` when it cannot.
 bool seedDemoData(testkit::PageHarness &harness, QString &error);
 // The demo data given, the page opened and its loads settled; null with the reason in `why`.
 QWidget *openSeeded(testkit::PageHarness &harness, const PageCase &page, QString &why);
+// The same for the current row of addPageRowsAtWidths, in a window of its width made here.
+QWidget *openSeededRow(std::unique_ptr<testkit::PageHarness> &harness, QString &why);
 
 // What `check` finds on the page and on every tab of its tab widgets, each once: the controls of
 // every tab count, not only those of the tab a page opens on. Each tab is shown while it is checked.

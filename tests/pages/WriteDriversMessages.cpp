@@ -118,7 +118,7 @@ void chooseAction(QWidget *page, const char *key)
     auto *delegate = qobject_cast<InboxDelegate *>(list->itemDelegate());
     QVERIFY(delegate);
     const QModelIndex first = list->model()->index(0, 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->menuButtonRect(first, list->visualRect(first)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->menuButtonRect(first, list->visualRect(first), list->layoutDirection()).center());
     clickMenuItem(inbox->translate(QStringLiteral("notifications.reply")));
     if (QTest::currentTestFailed())
         return;

@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
@@ -25,6 +28,53 @@ bool isControl(QWidget *w)
         return frame->isActionable();
     return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
         || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+}
+
+// The row of a layout that holds the widget, from the widget's own layout down.
+QBoxLayout *rowOf(QLayout *layout, QWidget *w)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w) {
+            auto *box = qobject_cast<QBoxLayout *>(layout);
+            return box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft) ? box : nullptr;
+        }
+        if (QBoxLayout *inner = rowOf(item->layout(), w))
+            return inner;
+    }
+    return nullptr;
+}
+
+// A check box whose caption is a label beside it (its buddy) that the row goes on after, in
+// further labels and links ("I accept the" "Terms of Service" "and" "Privacy Policy"): a screen
+// reader reads the whole sentence as the box's name, not its first words.
+QString partSentence(QWidget *page, QAbstractButton *box, const QString &name)
+{
+    for (QLabel *caption : page->findChildren<QLabel *>()) {
+        if (caption->buddy() != box || !caption->isVisibleTo(page))
+            continue;
+        QBoxLayout *row = rowOf(caption->parentWidget() ? caption->parentWidget()->layout() : nullptr, caption);
+        if (!row)
+            continue;
+        bool after = false;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget *part = row->itemAt(i)->widget();
+            if (part == caption)
+                after = true;
+            if (!after || !part || !part->isVisibleTo(page))
+                continue;
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(part))
+                text = label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(part))
+                text = button->text();
+            if (!text.trimmed().isEmpty() && !name.contains(text.trimmed()))
+                return QStringLiteral("its name \"%1\" leaves out \"%2\"").arg(name, text.trimmed());
+        }
+    }
+    return {};
 }
 
 QStringList unnamedControls(QWidget *page, int &checked)
@@ -46,6 +96,9 @@ QStringList unnamedControls(QWidget *page, int &checked)
             problems << what + (fieldButton ? QStringLiteral(" inside a field") : QString()) + QStringLiteral(": no accessible name");
         else if (w->focusPolicy() == Qt::NoFocus && !fieldButton)
             problems << what + QStringLiteral(" \"") + name + QStringLiteral("\": not reachable by keyboard");
+        if (auto *box = qobject_cast<QCheckBox *>(w); box && !name.isEmpty())
+            if (const QString part = partSentence(page, box, name); !part.isEmpty())
+                problems << what + QStringLiteral(": ") + part;
     }
     return problems;
 }

@@ -40,24 +40,13 @@ void settleLayouts(QWidget *page)
 class CardListsTest : public QObject {
     Q_OBJECT
 private slots:
-    void noListScrollsSideways_data()
-    {
-        pages::addPageColumns();
-        QTest::addColumn<int>("width");
-        for (const pages::PageCase &page : pages::allPages())
-            for (int width : {400, 1200})
-                pages::addPageRow(page, QStringLiteral(" %1").arg(width)) << width;
-    }
+    void noListScrollsSideways_data() { pages::addPageRowsAtWidths({400, 1200}); }
 
     void noListScrollsSideways()
     {
-        QFETCH(QString, route);
-        QFETCH(QVariant, argument);
-        QFETCH(int, width);
-        testkit::PageHarness harness(pages::options(QSize(width, 800)));
-        QVERIFY(harness.started());
+        std::unique_ptr<testkit::PageHarness> harness;
         QString why;
-        QWidget *page = pages::openSeeded(harness, {route, argument}, why);
+        QWidget *page = pages::openSeededRow(harness, why);
         QVERIFY2(page, qPrintable(why));
         settleLayouts(page);
         QStringList sideways;

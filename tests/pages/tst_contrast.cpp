@@ -1,7 +1,8 @@
 // Every route, light and dark: what the user must see stands out from what is behind it. The
 // window is painted once; for each visible label and button the text (or icon) is compared with
 // the colour around it, and for each field and check box its edge with the colour just outside
-// it. A contrast ratio well below 3:1 fails, naming the widget.
+// it. Text under 4.5:1 fails (large text and icons under 3:1), naming the widget; an edge well
+// below 3:1 fails too.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "screens/partials/Theme.h"
@@ -24,6 +25,9 @@
 namespace {
 // WCAG asks 3:1 of the edges of controls; anything under this is all but invisible.
 constexpr double kMinimumContrast = 2.0;
+// Text reads at 4.5:1; large text (24 px, or 18.7 px bold) and a picture at 3:1.
+constexpr double kTextContrast = 4.5;
+constexpr double kLargeTextContrast = 3.0;
 // A disabled check box or radio may recede, but stays visible as a choice (a read-only form).
 constexpr double kDisabledIndicatorContrast = 1.4;
 
@@ -208,6 +212,19 @@ bool showInTheme(testkit::PageHarness &harness, bool dark)
     return QTest::qWaitForWindowExposed(&harness.window());
 }
 
+// What a label's or button's text must reach: less for large text and for an icon alone.
+double textMinimum(QWidget *w)
+{
+    const QFontInfo font(w->font());
+    const bool large = font.pixelSize() >= 24 || (font.bold() && font.pixelSize() >= 19);
+    bool picture = false;
+    if (auto *label = qobject_cast<QLabel *>(w))
+        picture = label->text().trimmed().isEmpty();
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        picture = button->text().trimmed().isEmpty();
+    return large || picture ? kLargeTextContrast : kTextContrast;
+}
+
 QStringList problemsOf(QWidget *page)
 {
     QWidget *window = page->window();
@@ -234,10 +251,14 @@ QStringList problemsOf(QWidget *page)
             return false;
         }();
         if (hasText && !isIndicator) {
-            const QRgb background = dominant(shot, inside(shown));
-            const double ink = strongest(shot, inside(shown), background);
-            if (ink < kMinimumContrast)
-                problems << describe(w, QStringLiteral("text at %1:1 against its background").arg(ink, 0, 'f', 2));
+            // A button's frame is drawn in one colour and its face as a gradient of many: what the
+            // text is on is the face, inside the frame.
+            const QRect face = qobject_cast<QAbstractButton *>(w) && shown.width() > 12 && shown.height() > 12
+                ? shown.adjusted(3, 3, -3, -3) : shown;
+            const QRgb background = dominant(shot, inside(face));
+            const double ink = strongest(shot, inside(face), background);
+            if (const double minimum = textMinimum(w); ink < minimum - 0.005)
+                problems << describe(w, QStringLiteral("text at %1:1 against its background (%2:1 needed)").arg(ink, 0, 'f', 2).arg(minimum, 0, 'f', 1));
         }
         if (auto *box = qobject_cast<QAbstractButton *>(w); box && (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))) {
             QStyleOptionButton option;

@@ -1,14 +1,21 @@
 // A message never covers a page's floating buttons (Add partner, Add product, a list's new
 // document, a page's unfolding actions) for its seconds, as it never covers the bottom menu: on
 // every page at the narrowest width, with the demo data, a message shown stands clear of every
-// button the page lays over its content.
+// button the page lays over its content, and of every control pinned to the page rather than
+// scrolled with it (a composer's input and Send).
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 // Whether the layout, or one nested in it, places the widget.
@@ -33,14 +40,33 @@ QList<QAbstractButton *> floatingButtons(QWidget *page)
     }
     return floating;
 }
+
+// The controls that stay where they are when the page scrolls: a message over one of them would
+// take it away for its seconds, where one over scrolled content can be scrolled from under it.
+QList<QWidget *> pinnedControls(QWidget *page)
+{
+    QList<QWidget *> pinned;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+            || qobject_cast<QTextEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+        if (!control || !w->isVisible() || !w->isEnabled() || w->isWindow())
+            continue;
+        bool scrolled = false;
+        for (QWidget *up = w->parentWidget(); up && up != page->window() && !scrolled; up = up->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea *>(up) != nullptr || qobject_cast<QComboBox *>(up) || qobject_cast<QAbstractSpinBox *>(up);
+        if (!scrolled)
+            pinned << w;
+    }
+    return pinned;
+}
 } // namespace
 
 class MessageBarClearTest : public QObject {
     Q_OBJECT
 private slots:
-    void aMessageNeverCoversAFloatingButton_data() { pages::addPageRows(); }
+    void aMessageNeverCoversAControl_data() { pages::addPageRows(); }
 
-    void aMessageNeverCoversAFloatingButton()
+    void aMessageNeverCoversAControl()
     {
         QFETCH(QString, route);
         QFETCH(QVariant, argument);
@@ -49,18 +75,25 @@ private slots:
         QString why;
         QWidget *page = pages::openSeeded(harness, {route, argument}, why);
         QVERIFY2(page, qPrintable(why));
-        const QList<QAbstractButton *> floating = floatingButtons(page);
-        if (floating.isEmpty())
+        QList<QWidget *> covered;
+        for (QAbstractButton *button : floatingButtons(page))
+            covered << button;
+        for (QWidget *control : pinnedControls(page))
+            if (!covered.contains(control))
+                covered << control;
+        if (covered.isEmpty())
             return;
         MessageBar::show(page, QStringLiteral("A message long enough to take two lines of the bar at this width"));
         auto *bar = page->window()->findChild<MessageBar *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
         QVERIFY(bar && bar->isVisible());
         const QRect shown(bar->mapTo(page->window(), QPoint(0, 0)), bar->size());
-        for (QAbstractButton *button : floating) {
-            const QRect area(button->mapTo(page->window(), QPoint(0, 0)), button->size());
-            QVERIFY2(!shown.intersects(area), qPrintable(button->objectName() + QStringLiteral(" (") + button->accessibleName()
-                                                         + QStringLiteral(") lies under the message")));
+        QStringList under;
+        for (QWidget *control : covered) {
+            const QRect area(control->mapTo(page->window(), QPoint(0, 0)), control->size());
+            if (shown.intersects(area))
+                under << control->objectName() + QStringLiteral(" (") + control->accessibleName() + QStringLiteral(") lies under the message");
         }
+        QVERIFY2(under.isEmpty(), qPrintable(under.join(QLatin1Char('\n'))));
     }
 };
 TARVEL_TEST(MessageBarClearTest)

@@ -26,6 +26,7 @@
 #include "testkit/Await.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +211,30 @@ bool applies(const Driver &driver, Mode mode)
             || mode == Mode::SendAgainLookFailed || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow
             || mode == Mode::SettledElsewhere || mode == Mode::OtherUser || mode == Mode::SessionEnded;
     return true;
+}
+
+// The page's controls that share a place with the check view's (a round button floating over it,
+// the page's own buttons under it): each must stay whole and reachable beside it.
+QStringList controlsOverlapping(QWidget *view, QWidget *page)
+{
+    QStringList found;
+    if (!view || !page)
+        return found;
+    QWidget *window = page->window();
+    const QRect viewArea(view->mapTo(window, QPoint(0, 0)), view->size());
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w);
+        if (!control || !w->isVisible() || !w->isEnabled() || view->isAncestorOf(w) || w->isWindow())
+            continue;
+        // Where it is, as far as its parents show it (scrolled out of sight is no place); a view
+        // laid over it does not hide it from this.
+        QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (QWidget *up = w->parentWidget(); up && up != window; up = up->parentWidget())
+            area &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+        if (area.intersects(viewArea))
+            found << QStringLiteral("%1 (%2)").arg(w->objectName(), w->accessibleName());
+    }
+    return found;
 }
 
 WriteCheckView *checkView(QWidget *page)
@@ -1313,6 +1338,8 @@ class WriteModesTest : public QObject {
             QTRY_VERIFY(checkView(page));
             const QStringList cut = cutTexts(checkView(page));
             QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + cut.join(u"; ")));
+            const QStringList overlapping = controlsOverlapping(checkView(page), page);
+            QVERIFY2(overlapping.isEmpty(), qPrintable(QStringLiteral("over the check view at 400 px: ") + overlapping.join(u"; ")));
             if (!d.draftsRoute.isEmpty()) {
                 leave(d, page);
                 QWidget *list = m_scene->open(d.draftsRoute);

@@ -1,11 +1,13 @@
 // Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
-// The list is a JSON array of {"name", "route", "argument", "tab", "preferences", "click", "show"}; names
+// The list is a JSON array of {"name", "route", "argument", "tab", "preferences", "click", "show",
+// "language", "widths"}; names
 // given on the command line pick some of them. "tab" names the tab of the page's tab bar to show;
 // "preferences" are stored (texts as text, flags as flags) before the page opens; "click" names a
 // button of the page to press first (a sheet or dialog it opens is in the picture); "show" names a
-// text of the page to scroll into view. The route
+// text of the page to scroll into view; "language" is the language the window shows ("en" when
+// not given; "ar" reads from the right); "widths" the widths taken (400 and 1200 when not given). The route
 // "new-organisation" stands for the organisation wizard, which the dashboard makes directly (the
 // argument, when given, is the organisation it completes); the names of testkit/UnroutedScreens.h
 // stand for screens without a route.
@@ -43,6 +45,8 @@ struct Shot {
     Json preferences;
     QString click;
     QString show;  // a text of the page to scroll into view
+    QString language;
+    QList<int> widths;
 };
 
 // Scrolls the scroll area that holds the label with this text until the label is in view.
@@ -122,7 +126,7 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
 {
     testkit::HarnessOptions options;
     options.allRoutes = true;
-    options.language = QStringLiteral("en");
+    options.language = shot.language.isEmpty() ? QStringLiteral("en") : shot.language;
     options.size = QSize(width, 800);
     testkit::PageHarness harness(options);
     AppConfig::overrideBases(api, QStringLiteral("ws://127.0.0.1:1"));
@@ -207,13 +211,16 @@ int main(int argc, char **argv)
     QDir().mkpath(parser.value(outOption));
     int failed = 0;
     for (const Json &entry : *pages) {
+        QList<int> widths;
+        for (const Json &width : json::at(entry, "widths").is_array() ? json::at(entry, "widths") : Json::array({400, 1200}))
+            widths << int(json::toInt(width));
         const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument"),
                         json::str(entry, "tab"), json::at(entry, "preferences"), json::str(entry, "click"),
-                        json::str(entry, "show")};
+                        json::str(entry, "show"), json::str(entry, "language"), widths};
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         for (bool dark : {false, true})
-            for (int width : {400, 1200})
+            for (int width : shot.widths)
                 failed += take(shot, parser.value(apiOption), dark, width, parser.value(outOption), err) ? 0 : 1;
     }
     return failed == 0 ? 0 : 1;

@@ -11,6 +11,8 @@
 #include "screens/crm/AddressFormScreen.h"
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/TitleBar.h"
+#include <QAccessible>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -168,6 +170,31 @@ private slots:
         QCOMPARE(book.writes(), 2);
         QCOMPARE(saves().last()["isnew"], Json(false));
         QCOMPARE(json::text(saves().last()["partner"]["id"]), isNew ? QStringLiteral("500") : QStringLiteral("41"));
+    }
+
+    // A long name typed at 400 px: the window keeps its width, the title is cut with an ellipsis,
+    // and its tooltip and accessible name hold it whole.
+    void aLongTitleNeverWidensTheWindow()
+    {
+        h().resize(QSize(400, 760));
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        const QString name = QStringLiteral("Umhlanga Fresh Produce and Catering Supplies (Pty)");
+        QCOMPARE(name.size(), 50);
+        type("partnerName", name);
+        QCoreApplication::processEvents();
+        QCOMPARE(h().window().width(), 400);
+        QVERIFY(h().window().minimumSizeHint().width() <= 400);
+        auto *title = h().find<TitleLabel>(QStringLiteral("pageTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), name);
+        QVERIFY(title->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(title->shownText().size() < name.size());
+        title->repaint();
+        QVERIFY(title->toolTip().contains(name));
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(title);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Name), name);
     }
 
     void individualSendsCompanyAndPosition_data()

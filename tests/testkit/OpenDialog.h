@@ -24,12 +24,25 @@ Dialog *openDialog()
     return found;
 }
 
+// A button's text as it shows: "&&" is an ampersand, a lone "&" marks the next letter as a
+// shortcut and is not shown.
+inline QString shownText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 // Presses the button of the message box that shows this text, as a user would; false when the
 // box has no such button.
 inline bool pressButton(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *b : box->buttons())
-        if (b->text() == text) {
+        if (shownText(b->text()) == text) {
             b->click();
             return true;
         }

@@ -9,6 +9,7 @@
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -38,23 +39,32 @@ QFont sized(QFont font, int pixels, bool bold = false, int weight = -1)
     return font;
 }
 
+// Texts, figures and icons at a place laid out from the card's left, drawn where the list's
+// direction puts them.
 void text(const Card &c, const QRect &rect, const QString &s, const QFont &font, const QColor &colour,
           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    c.painter->setFont(font);
-    c.painter->setPen(colour);
-    c.painter->drawText(rect, int(align), QFontMetrics(font).elidedText(s, Qt::ElideRight, rect.width()));
+    rowpaint::text(c.painter, c.place(rect), s, font, colour, align);
+}
+
+void figure(const Card &c, const QRect &rect, const QString &s, const QFont &font, const QColor &colour,
+            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    rowpaint::number(c.painter, c.place(rect), s, font, colour, align);
 }
 
 void glyph(const Card &c, const QRect &rect, char32_t code, int size, const QColor &colour)
 {
     c.painter->setFont(Icons::font(Icons::Style::Solid, size));
     c.painter->setPen(colour);
-    c.painter->drawText(rect, Qt::AlignCenter, Icons::glyph(code));
+    c.painter->drawText(c.place(rect), Qt::AlignCenter, Icons::glyph(code));
 }
 
 // Amounts that are money coming in are green, going out red.
-QColor amountColour(bool negative) { return Theme::color(negative ? Theme::Role::StatusRed : Theme::Role::StatusGreen); }
+QColor amountColour(const Card &c, bool negative)
+{
+    return c.ink(Theme::color(negative ? Theme::Role::StatusRed : Theme::Role::StatusGreen));
+}
 
 // The whole card's background under its content (the delegate clips to the content).
 void tint(const Card &c, const QColor &colour)
@@ -88,9 +98,12 @@ void countBadge(const Card &c, QPoint at, qint64 count, const QString &label)
     const QRect box(at, QSize(QFontMetrics(font).horizontalAdvance(s) + 16, 22));
     const bool some = count > 0;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(box), 11, 11);
-    c.painter->fillPath(shape, some ? Theme::withAlpha(Theme::Role::Primary, 0.18) : Theme::color(Theme::Role::ErrorSurface));
-    text(c, box, s, font, Theme::color(some ? Theme::Role::Primary : Theme::Role::Error), Qt::AlignCenter);
+    shape.addRoundedRect(QRectF(c.place(box)), 11, 11);
+    const QColor fill = some ? Theme::withAlpha(Theme::Role::Primary, 0.18) : Theme::color(Theme::Role::ErrorSurface);
+    c.painter->fillPath(shape, fill);
+    // The count reads on the badge's wash over the card.
+    const QColor under = Theme::mixed(c.fill, fill, fill.alphaF());
+    text(c, box, s, font, Theme::legible(Theme::color(some ? Theme::Role::Primary : Theme::Role::Error), under), Qt::AlignCenter);
 }
 } // namespace
 
@@ -122,14 +135,14 @@ CardDelegate *accountCards(QObject *parent)
         [](const Card &c) {
             const BankAccount a = BankAccount::fromJson(c.row);
             const QRect r = c.content;
-            glyph(c, QRect(r.left(), r.top(), 36, r.height()), accountIcon(a.type), 22, Theme::color(Theme::Role::Primary));
+            glyph(c, QRect(r.left(), r.top(), 36, r.height()), accountIcon(a.type), 22, c.ink(Theme::color(Theme::Role::Primary)));
             const int right = 150;
             const QRect middle(r.left() + 48, r.top(), r.width() - 48 - right, r.height());
             text(c, middle.adjusted(0, 0, 0, -r.height() / 2), a.name, sized(c.font, 15, false, QFont::Medium), c.text);
-            text(c, middle.adjusted(0, r.height() / 2, 0, 0), a.number, sized(c.font, 13), c.secondaryText);
+            figure(c, middle.adjusted(0, r.height() / 2, 0, 0), a.number, sized(c.font, 13), c.secondaryText);
             const QRect trailing(r.right() - right, r.top(), right, r.height());
-            text(c, trailing.adjusted(0, 0, 0, -r.height() / 2), formatCurrency(a.balance.toJson()), sized(c.font, 15, true),
-                 amountColour(a.balance.isNegative()), Qt::AlignRight | Qt::AlignVCenter);
+            figure(c, trailing.adjusted(0, 0, 0, -r.height() / 2), formatCurrency(a.balance.toJson()), sized(c.font, 15, true),
+                   amountColour(c, a.balance.isNegative()), Qt::AlignRight | Qt::AlignVCenter);
             text(c, trailing.adjusted(0, r.height() / 2, 0, 0), a.currency, sized(c.font, 12), c.secondaryText,
                  Qt::AlignRight | Qt::AlignVCenter);
         },
@@ -152,15 +165,13 @@ CardDelegate *transactionCards(Translate translate, QObject *parent)
             const int third = r.height() / 3;
             const QRect middle(r.left(), r.top(), r.width() - right, r.height());
             text(c, QRect(middle.left(), middle.top(), middle.width(), third), t.description, sized(c.font, 16, false, QFont::Medium), title);
-            glyph(c, QRect(middle.left(), middle.top() + third, 18, third), look.icon, 14, look.colour);
-            text(c, QRect(middle.left() + 24, middle.top() + third, middle.width() - 24, third), formatDate(t.date), sized(c.font, 14),
-                 c.secondaryText);
-            text(c, QRect(middle.left(), middle.top() + 2 * third, middle.width(), third), look.label, sized(c.font, 12), look.colour);
-            QColor amount = amountColour(t.amount && t.amount->isNegative());
-            if (look.flat)
-                amount.setAlphaF(0.7);
-            text(c, QRect(r.right() - right, r.top(), right, r.height()), formatCurrency(json::at(c.row, "amount")),
-                 sized(c.font, 16, true), amount, Qt::AlignRight | Qt::AlignVCenter);
+            glyph(c, QRect(middle.left(), middle.top() + third, 18, third), look.icon, 14, c.ink(look.colour));
+            figure(c, QRect(middle.left() + 24, middle.top() + third, middle.width() - 24, third), formatDate(t.date), sized(c.font, 14),
+                   c.secondaryText);
+            text(c, QRect(middle.left(), middle.top() + 2 * third, middle.width(), third), look.label, sized(c.font, 12),
+                 c.ink(look.colour));
+            figure(c, QRect(r.right() - right, r.top(), right, r.height()), formatCurrency(json::at(c.row, "amount")),
+                   sized(c.font, 16, true), amountColour(c, t.amount && t.amount->isNegative()), Qt::AlignRight | Qt::AlignVCenter);
         },
         66, parent);
 }
@@ -173,11 +184,11 @@ CardDelegate *statementDetailCards(QObject *parent)
             const QRect r = c.content;
             const int right = 140;
             text(c, QRect(r.left(), r.top(), r.width() - right, r.height() / 2), t.description, sized(c.font, 15), c.text);
-            text(c, QRect(r.left(), r.top() + r.height() / 2, r.width() - right, r.height() / 2), formatDate(t.date),
-                 sized(c.font, 13), c.secondaryText);
+            figure(c, QRect(r.left(), r.top() + r.height() / 2, r.width() - right, r.height() / 2), formatDate(t.date),
+                   sized(c.font, 13), c.secondaryText);
             // Here an amount that is not a number shows red: nothing says it is money coming in.
-            text(c, QRect(r.right() - right, r.top(), right, r.height()), formatCurrency(json::at(c.row, "amount")),
-                 sized(c.font, 15, true), amountColour(!t.amount || t.amount->isNegative()), Qt::AlignRight | Qt::AlignVCenter);
+            figure(c, QRect(r.right() - right, r.top(), right, r.height()), formatCurrency(json::at(c.row, "amount")),
+                   sized(c.font, 15, true), amountColour(c, !t.amount || t.amount->isNegative()), Qt::AlignRight | Qt::AlignVCenter);
         },
         40, parent);
 }
@@ -191,9 +202,9 @@ CardDelegate *statementCards(Translate translate, bool withBalances, QObject *pa
             const int row = 26;
             const int right = withBalances ? 0 : 150;
             const QRect top(r.left(), r.top(), r.width() - right, row);
-            glyph(c, QRect(top.left(), top.top(), 18, row), Icons::FileLines, 14, Theme::color(Theme::Role::Primary));
-            text(c, top.adjusted(26, 0, withBalances ? -170 : 0, 0), period(s.startDate, s.endDate), sized(c.font, 16, false, QFont::Medium),
-                 c.text);
+            glyph(c, QRect(top.left(), top.top(), 18, row), Icons::FileLines, 14, c.ink(Theme::color(Theme::Role::Primary)));
+            text(c, top.adjusted(26, 0, withBalances ? -170 : 0, 0), rowpaint::isolated(period(s.startDate, s.endDate)),
+                 sized(c.font, 16, false, QFont::Medium), c.text);
             const QString label = translate(QStringLiteral("banking.transactions"));
             if (withBalances) {
                 const int width = QFontMetrics(sized(c.font, 12)).horizontalAdvance(QString::number(s.transactionCount) + u' ' + label) + 16;
@@ -202,18 +213,18 @@ CardDelegate *statementCards(Translate translate, bool withBalances, QObject *pa
                 const QRect left(r.left(), r.top() + row + 8, half, 18);
                 const QRect rightSide(r.left() + half, r.top() + row + 8, r.width() - half, 18);
                 text(c, left, translate(QStringLiteral("banking.opening_balance")), sized(c.font, 12), c.secondaryText);
-                text(c, left.translated(0, 20), formatCurrency(s.raw.contains("opening_balance") ? s.raw["opening_balance"] : Json()),
-                     sized(c.font, 15, true), c.text);
+                figure(c, left.translated(0, 20), formatCurrency(s.raw.contains("opening_balance") ? s.raw["opening_balance"] : Json()),
+                       sized(c.font, 15, true), c.text);
                 text(c, rightSide, translate(QStringLiteral("banking.closing_balance")), sized(c.font, 12), c.secondaryText,
                      Qt::AlignRight | Qt::AlignVCenter);
-                text(c, rightSide.translated(0, 20), formatCurrency(s.raw.contains("closing_balance") ? s.raw["closing_balance"] : Json()),
-                     sized(c.font, 15, true), c.text, Qt::AlignRight | Qt::AlignVCenter);
+                figure(c, rightSide.translated(0, 20), formatCurrency(s.raw.contains("closing_balance") ? s.raw["closing_balance"] : Json()),
+                       sized(c.font, 15, true), c.text, Qt::AlignRight | Qt::AlignVCenter);
                 return;
             }
             countBadge(c, QPoint(r.left(), r.top() + row + 6), s.transactionCount, label);
             const QRect trailing(r.right() - right, r.top(), right, r.height());
-            text(c, trailing.adjusted(0, 0, 0, -r.height() / 2), formatCurrency(json::at(c.row, "closing_balance")), sized(c.font, 16, true),
-                 c.text, Qt::AlignRight | Qt::AlignVCenter);
+            figure(c, trailing.adjusted(0, 0, 0, -r.height() / 2), formatCurrency(json::at(c.row, "closing_balance")),
+                   sized(c.font, 16, true), c.text, Qt::AlignRight | Qt::AlignVCenter);
             text(c, trailing.adjusted(0, r.height() / 2, 0, 0), translate(QStringLiteral("banking.closing_balance")), sized(c.font, 12),
                  c.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
         },

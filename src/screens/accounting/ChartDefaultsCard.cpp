@@ -45,7 +45,7 @@ DefaultsCard::DefaultsCard(const Json &form, const setup::OwnLists &own, const Q
 
     auto *tile = new QHBoxLayout;
     auto *gear = new QLabel(this);
-    gear->setPixmap(Icons::pixmap(Icons::Gear, Icons::Style::Solid, 24, Theme::color(Theme::Role::Primary)));
+    gear->setPixmap(Icons::pixmap(Icons::Gear, Icons::Style::Solid, 24, Theme::color(Theme::Role::PrimaryText)));
     tile->addWidget(gear);
     auto *titles = new QVBoxLayout;
     QLabel *title = plainLabel(tr(QStringLiteral("accounting.chart_of_accounts.default_settings")), this);
@@ -142,7 +142,7 @@ DefaultsCard::DefaultsCard(const Json &form, const setup::OwnLists &own, const Q
     m_save = new QPushButton(Icons::icon(Icons::FloppyDisk, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
                              tr(prefix + QStringLiteral("save_settings")), m_saveRow);
     m_save->setAccessibleName(m_save->text());
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px; font-weight: bold; }")
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 8px; font-weight: bold; } QPushButton:focus { border: 2px solid palette(text); }")
                               .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
     connect(m_save, &QPushButton::clicked, this, &DefaultsCard::saveRequested);
     saveColumn->addWidget(m_save);

@@ -124,7 +124,7 @@ QWidget *statusTile(char32_t icon, const QString &title, const QString &subtitle
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
     auto *picture = new QLabel(tile);
-    picture->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 24, Theme::color(Theme::Role::Primary)));
+    picture->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 24, Theme::color(Theme::Role::PrimaryText)));
     row->addWidget(picture);
     auto *texts = new QVBoxLayout;
     QLabel *heading = plainLabel(title, tile);
@@ -203,7 +203,7 @@ TemplateSection::TemplateSection(RowKind kind, const QList<Json> &all, const QLi
 
     auto *header = new QHBoxLayout;
     auto *picture = new QLabel(this);
-    picture->setPixmap(Icons::pixmap(Icons::Book, Icons::Style::Solid, 22, Theme::color(Theme::Role::Primary)));
+    picture->setPixmap(Icons::pixmap(Icons::Book, Icons::Style::Solid, 22, Theme::color(Theme::Role::PrimaryText)));
     header->addWidget(picture);
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;

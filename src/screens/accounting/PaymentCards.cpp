@@ -22,7 +22,7 @@ Json cardRow(const JournalEntry &payment, int index)
 
 void paintCard(const CardDelegate::Card &card)
 {
-    QPainter &p = *card.painter;
+    QPainter *p = card.painter;
     QRect area = card.content;
     QFont bold = card.font;
     bold.setBold(true);
@@ -30,27 +30,25 @@ void paintCard(const CardDelegate::Card &card)
     small.setPointSizeF(card.font.pointSizeF() * 0.85);
     const QString amount = json::str(card.row, "amount");
     const QString journal = json::str(card.row, "journal");
-    const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount) + QFontMetrics(small).horizontalAdvance(journal) + 12,
-                               QFontMetrics(small).horizontalAdvance(json::str(card.row, "date")));
-    const QRect figures(area.right() - right, area.top(), right, area.height());
+    const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
+    // The figures take what they need, leaving the reference a part of the card.
+    const int right = std::min(std::max(amountWidth + QFontMetrics(small).horizontalAdvance(journal) + 12,
+                                        QFontMetrics(small).horizontalAdvance(json::str(card.row, "date"))),
+                               std::max(amountWidth, area.width() * 2 / 3));
+    const QRect figures(area.right() - right + 1, area.top(), right, area.height());
     const int line = QFontMetrics(bold).height();
-    p.setFont(bold);
-    p.setPen(card.text);
-    p.drawText(QRect(figures.left(), figures.top(), figures.width(), line), Qt::AlignRight, amount);
-    p.setFont(small);
-    p.setPen(card.secondaryText);
-    p.drawText(QRect(figures.left(), figures.top(), figures.width() - QFontMetrics(bold).horizontalAdvance(amount) - 8, line),
-               Qt::AlignRight | Qt::AlignVCenter, journal);
-    p.drawText(QRect(figures.left(), figures.top() + line + 4, figures.width(), line), Qt::AlignRight, json::str(card.row, "date"));
+    // Laid out from the left, drawn where the list's direction puts them; the journal's name ends
+    // where the amount begins.
+    rowpaint::number(p, card.place(QRect(figures.right() - amountWidth + 1, figures.top(), amountWidth, line)), amount, bold, card.text,
+                     Qt::AlignRight | Qt::AlignVCenter);
+    rowpaint::text(p, card.place(QRect(figures.left(), figures.top(), std::max(0, figures.width() - amountWidth - 8), line)), journal, small,
+                   card.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
+    rowpaint::number(p, card.place(QRect(figures.left(), figures.top() + line + 4, figures.width(), line)), json::str(card.row, "date"),
+                     small, card.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
     area.setRight(figures.left() - 8);
-    p.setFont(bold);
-    p.setPen(card.text);
-    p.drawText(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft,
-               QFontMetrics(bold).elidedText(json::str(card.row, "reference"), Qt::ElideRight, area.width()));
-    p.setFont(small);
-    p.setPen(card.secondaryText);
-    p.drawText(QRect(area.left(), area.top() + line + 4, area.width(), line), Qt::AlignLeft,
-               QFontMetrics(small).elidedText(json::str(card.row, "partner"), Qt::ElideRight, area.width()));
+    rowpaint::number(p, card.place(QRect(area.left(), area.top(), area.width(), line)), json::str(card.row, "reference"), bold, card.text);
+    rowpaint::text(p, card.place(QRect(area.left(), area.top() + line + 4, area.width(), line)), json::str(card.row, "partner"), small,
+                   card.secondaryText);
 }
 
 std::vector<Json> pageRows(const accounting::PaymentListState &state, int &filteredCount)

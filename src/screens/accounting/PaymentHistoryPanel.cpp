@@ -8,6 +8,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -61,39 +62,35 @@ QListView *PaymentHistoryPanel::makeList(RecordTableModel *model, bool history, 
 {
     auto paint = [this, history](const CardDelegate::Card &card) {
         const accounting::PaymentCard shown = accounting::paymentCard(card.row, history);
-        QPainter &p = *card.painter;
+        QPainter *p = card.painter;
+        // Laid out from the left; drawn where the list's direction puts each part.
         QRect area = card.content;
         const int icon = 22;
-        p.drawPixmap(area.left(), area.top() + (area.height() - icon) / 2,
-                     Icons::pixmap(shown.bank ? Icons::BuildingColumns : Icons::CreditCard, Icons::Style::Solid, icon,
-                                   Theme::color(Theme::Role::Primary)));
+        const QColor accent = card.ink(Theme::color(Theme::Role::Primary));
+        p->drawPixmap(card.place(QRect(area.left(), area.top() + (area.height() - icon) / 2, icon, icon)),
+                      Icons::pixmap(shown.bank ? Icons::BuildingColumns : Icons::CreditCard, Icons::Style::Solid, icon, accent));
         area.setLeft(area.left() + icon + 12);
         // History entries without a journal entry cannot be unreconciled, nor payments listed
         // without an id allocated: no button for them.
         if (m_actions && (history ? accounting::journalEntryOf(card.row).has_value() : accounting::paymentIdOf(card.row).has_value())) {
             const QRect action = actionArea(card.content);
             const char32_t glyph = history ? Icons::RotateRight : Icons::Plus;
-            p.drawPixmap(action.center().x() - 9, action.center().y() - 9,
-                         Icons::pixmap(glyph, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
+            p->drawPixmap(card.place(QRect(action.center().x() - 9, action.center().y() - 9, 18, 18)),
+                          Icons::pixmap(glyph, Icons::Style::Solid, 18, accent));
             area.setRight(action.left() - 4);
         }
         QFont bold = card.font;
         bold.setBold(true);
-        p.setFont(bold);
         const int amountWidth = QFontMetrics(bold).horizontalAdvance(shown.amount) + 4;
-        p.setPen(Theme::color(shown.credit ? Theme::Role::Success : Theme::Role::Error));
-        p.drawText(area, Qt::AlignRight | Qt::AlignVCenter, shown.amount);
+        rowpaint::number(p, card.place(QRect(area.right() - amountWidth + 1, area.top(), amountWidth, area.height())), shown.amount, bold,
+                         card.ink(Theme::color(shown.credit ? Theme::Role::Success : Theme::Role::Error)), Qt::AlignRight | Qt::AlignVCenter);
         area.setRight(area.right() - amountWidth - 8);
         const int line = QFontMetrics(card.font).height();
-        p.setPen(card.text);
-        p.drawText(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft,
-                   QFontMetrics(bold).elidedText(shown.title, Qt::ElideRight, area.width()));
-        p.setFont(card.font);
-        p.setPen(card.secondaryText);
-        const QFontMetrics metrics(card.font);
-        p.drawText(QRect(area.left(), area.top() + line + 2, area.width(), line), Qt::AlignLeft,
-                   metrics.elidedText(shown.description, Qt::ElideRight, area.width()));
-        p.drawText(QRect(area.left(), area.top() + 2 * line + 4, area.width(), line), Qt::AlignLeft, shown.date);
+        rowpaint::text(p, card.place(QRect(area.left(), area.top(), area.width(), line)), shown.title, bold, card.text, Qt::AlignLeft);
+        rowpaint::text(p, card.place(QRect(area.left(), area.top() + line + 2, area.width(), line)), shown.description, card.font,
+                       card.secondaryText, Qt::AlignLeft);
+        rowpaint::number(p, card.place(QRect(area.left(), area.top() + 2 * line + 4, area.width(), line)), shown.date, card.font,
+                         card.secondaryText, Qt::AlignLeft);
     };
     auto *view = banking::cardList(model, new CardDelegate(paint, kCardHeight), name, this);
     view->setObjectName(history ? QStringLiteral("paymentHistoryList") : QStringLiteral("unattachedPaymentsList"));
@@ -102,7 +99,9 @@ QListView *PaymentHistoryPanel::makeList(RecordTableModel *model, bool history, 
     connect(view, &QListView::activated, this, [this, view](const QModelIndex &index) { trigger(view, index.row()); });
     view->viewport()->installEventFilter(this);
     connect(view, &QListView::clicked, this, [this, view](const QModelIndex &index) {
-        if (actionArea(view->visualRect(index).adjusted(0, 0, -CardDelegate::padding, 0)).contains(m_releasedAt))
+        const QRect row = view->visualRect(index);
+        const QPoint at = rowpaint::Mirror{view->layoutDirection(), row}.logical(m_releasedAt);
+        if (actionArea(row.adjusted(0, 0, -CardDelegate::padding, 0)).contains(at))
             trigger(view, index.row());
     });
     // A screen reader's press runs it, as Enter does.

@@ -23,8 +23,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QRect button(option.rect.right() - kAddSize - 4, option.rect.center().y() - kAddSize / 2, kAddSize, kAddSize);
-        int textRight = button.left() - 4;
+        const rowpaint::Mirror place{option.direction, option.rect};
+        const QRect logicalButton(option.rect.right() - kAddSize - 4, option.rect.center().y() - kAddSize / 2, kAddSize, kAddSize);
+        int textRight = logicalButton.left() - 4;
         // The invoice's state as the other lists show it: a badge, blue while open, else green.
         const QString badge = index.data(badgeRole).toString();
         if (!badge.isEmpty()) {
@@ -32,13 +33,14 @@ public:
             painter->save();
             painter->setFont(option.font);
             const int top = option.rect.center().y() - (QFontMetrics(option.font).height() + 4) / 2;
-            textRight = rowpaint::chip(painter, textRight, top, badge, Theme::color(tone), Theme::withAlpha(tone, 0.15)) - 6;
+            textRight = rowpaint::toneChip(painter, place, textRight, top, badge, Theme::color(tone)) - 6;
             painter->restore();
         }
         QStyleOptionViewItem text = option;
-        text.rect.setRight(textRight);
+        text.rect = place(QRect(option.rect.left(), option.rect.top(), textRight - option.rect.left() + 1, option.rect.height()));
         QStyledItemDelegate::paint(painter, text, index);
-        painter->drawPixmap(button, Icons::pixmap(Icons::CirclePlus, Icons::Style::Solid, kAddSize, Theme::color(Theme::Role::Primary)));
+        painter->drawPixmap(place(logicalButton),
+                            Icons::pixmap(Icons::CirclePlus, Icons::Style::Solid, kAddSize, Theme::color(Theme::Role::PrimaryText)));
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

@@ -47,7 +47,7 @@ QWidget *RegisterPaymentScreen::buildPartnerCard()
     auto *column = new QVBoxLayout(_partnerCard);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(_partnerCard);
-    icon->setPixmap(Icons::pixmap(Icons::User, Icons::Style::Solid, 16, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(Icons::User, Icons::Style::Solid, 16, Theme::color(Theme::Role::PrimaryText)));
     header->addWidget(icon);
     header->addWidget(plainLabel(QStringLiteral("Partner"), _partnerCard), 1);
     _kindChoice = new QWidget(_partnerCard);

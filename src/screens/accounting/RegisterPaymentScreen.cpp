@@ -164,6 +164,7 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     bottom->setContentsMargins(16, 8, 16, 16);
     bottom->addWidget(_register);
     layout->addLayout(bottom);
+    MessageBar::keepClear(_register);
 
     // A new payment is this form's own. One left unresolved for the same invoice (or the same
     // partner's unattached payments) that no open form holds is taken up here, shown and decided.

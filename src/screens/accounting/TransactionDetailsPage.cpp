@@ -94,11 +94,14 @@ TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> acc
     _reconcile = new QPushButton(Icons::icon(Icons::Check, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
                                  translate(QStringLiteral("banking.reconcile")), this);
     _reconcile->setAccessibleName(_reconcile->text());
-    _reconcile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 16px; font-weight: bold; }")
+    _reconcile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 16px; font-weight: bold; } QPushButton:focus { border: 2px solid palette(text); }")
                                   .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
     connect(_reconcile, &QPushButton::clicked, this, &TransactionDetailsPage::_submitReconciliation);
     actions->addWidget(_reconcile);
     layout->addLayout(actions);
+    // A message stands above the page's own buttons, never over them.
+    for (QWidget *kept : {static_cast<QWidget *>(cancel), static_cast<QWidget *>(_reconcile)})
+        MessageBar::keepClear(kept);
 
     // A validation of this transaction whose outcome is not known is looked for, never sent again.
     connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {

@@ -12,6 +12,7 @@
 #include "screens/auth/LoginValidation.h"
 #include "screens/auth/MakerProfiles.h"
 #include "screens/auth/WebSignIn.h"
+#include "screens/partials/FloatingButton.h"
 #include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -230,7 +231,7 @@ void LoginPage::build()
     m_cards << socialCard;
     auto *social = new QVBoxLayout(socialCard);
     m_socialTitle = new QLabel(socialCard);
-    m_socialTitle->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    m_socialTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(Theme::Role::MutedText)));
     social->addWidget(m_socialTitle, 0, Qt::AlignHCenter);
     m_google = new QToolButton(socialCard);
     m_google->setObjectName(QStringLiteral("googleButton"));
@@ -249,7 +250,7 @@ void LoginPage::build()
     auto *texts = new QVBoxLayout;
     m_biometricTitle = new QLabel(m_biometricRow);
     m_biometricSubtitle = new QLabel(m_biometricRow);
-    m_biometricSubtitle->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    m_biometricSubtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(Theme::Role::MutedText)));
     m_biometricSubtitle->setWordWrap(true);
     texts->addWidget(m_biometricTitle);
     texts->addWidget(m_biometricSubtitle);
@@ -303,6 +304,7 @@ void LoginPage::build()
         QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Brand)));
     connect(m_languageButton, &QToolButton::clicked, this, &LoginPage::openLanguageSheet);
     MessageBar::keepClear(m_languageButton);
+    floatAtFoot(m_languageButton, 16);
 
     setTabOrder(m_email, m_password);
     setTabOrder(m_password, m_eye);
@@ -400,13 +402,11 @@ void LoginPage::resizeEvent(QResizeEvent *event)
         }
         card->setFrameShape(wide ? QFrame::StyledPanel : QFrame::NoFrame);
     }
-    placeLanguageButton();
 }
 
 void LoginPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    placeLanguageButton();
     if (!_focusedOnce) {
         _focusedOnce = true;
         m_email->setFocus(Qt::OtherFocusReason);
@@ -422,11 +422,6 @@ void LoginPage::focusInEvent(QFocusEvent *event)
         m_email->setFocus(event->reason());
 }
 
-void LoginPage::placeLanguageButton()
-{
-    m_languageButton->move(width() - m_languageButton->width() - 16, height() - m_languageButton->height() - 16);
-    m_languageButton->raise();
-}
 
 void LoginPage::_toggle()
 {

@@ -77,7 +77,6 @@ private:
     void build();
     void retranslate();
     void refresh();
-    void placeLanguageButton();
 
     enum Request { ResetRequest };
     PageTasks *m_tasks = nullptr;

@@ -215,7 +215,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent), m_tasks(new PageTasks
     socialCard->setFrameShape(QFrame::StyledPanel);
     auto *socialLayout = new QVBoxLayout(socialCard);
     m_socialHeading = new QLabel(socialCard);
-    m_socialHeading->setStyleSheet(QStringLiteral("color: grey;"));
+    m_socialHeading->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     QFont small = m_socialHeading->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_socialHeading->setFont(small);
@@ -357,12 +357,14 @@ void SignUpPage::retranslate()
     m_prefix->setToolTip(m_prefix->accessibleName());
     updateEyes();
     m_termsAccept->setText(tr_(QStringLiteral("login.terms.accept")));
-    m_terms->setAccessibleName(m_termsAccept->text());
     m_termsLink->setText(tr_(QStringLiteral("login.terms.link")));
     m_termsLink->setAccessibleName(m_termsLink->text());
     m_termsAnd->setText(u' ' + tr_(QStringLiteral("login.terms.and")) + u' ');
     m_privacyLink->setText(tr_(QStringLiteral("login.terms.privacy")));
     m_privacyLink->setAccessibleName(m_privacyLink->text());
+    // The box is read with its whole sentence, not only the words before the first link.
+    m_terms->setAccessibleName(QStringList{m_termsAccept->text(), m_termsLink->text(), m_termsAnd->text().trimmed(),
+                                           m_privacyLink->text()}.join(u' '));
     m_termsReminderLabel->setText(tr_(QStringLiteral("login.terms.required")));
     m_submit->setText(tr_(QStringLiteral("login.signup")));
     m_submit->setAccessibleName(m_submit->text());

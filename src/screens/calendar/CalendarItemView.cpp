@@ -10,6 +10,7 @@
 #include "screens/calendar/CalendarStyle.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 #include "screens/partials/list/AccessibleRows.h"
 
 namespace {
@@ -32,23 +33,6 @@ QString actionName(CalendarItemView::Style style, ItemAction action)
     return {};
 }
 
-void chip(QPainter *p, const QRect &area, const QString &text, const QColor &ink, const QColor &fill)
-{
-    const QFontMetrics fm(p->font());
-    const QRect box(area.right() - fm.horizontalAdvance(text) - 14, area.top(), fm.horizontalAdvance(text) + 14,
-                    fm.height() + 4);
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(box, 8, 8);
-    p->setPen(ink);
-    p->drawText(box, Qt::AlignCenter, text);
-}
-
-void chipAt(QPainter *p, const QPoint &at, const QString &text, const QColor &ink, const QColor &fill)
-{
-    const QFontMetrics fm(p->font());
-    chip(p, QRect(at.x(), at.y(), fm.horizontalAdvance(text) + 14, fm.height() + 4), text, ink, fill);
-}
 } // namespace
 
 QString cardStartText(const Json &item)
@@ -133,7 +117,8 @@ QRect CalendarItemView::actionRect(int row, ItemAction action) const
     const int slot = int(actions.indexOf(action));
     if (slot < 0)
         return {};
-    return CalendarItemDelegate::buttonRect(visualRect(m_model->index(row)), slot);
+    const QRect item = visualRect(m_model->index(row));
+    return rowpaint::Mirror{layoutDirection(), item}(CalendarItemDelegate::buttonRect(item, slot));
 }
 
 void CalendarItemView::request(int row, ItemAction action)
@@ -254,27 +239,35 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const int line = fm.height();
 
     p->save();
+    // Laid out from the left; `place` draws each part where the list's direction puts it.
+    const rowpaint::Mirror place = rowpaint::follow(p, option, option.rect);
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
+    const QColor card = option.palette.color(QPalette::Base);
+    // A chip's text in its colour, as dark (or light) as it needs on the chip's wash over the card.
+    const auto chipAt = [&](int left, int top, const QString &label, const QColor &ink, const QColor &fill) {
+        const QColor under = Theme::mixed(card, fill, fill.alphaF());
+        rowpaint::chip(p, place, left + rowpaint::chipWidth(p, label), top, label, Theme::legible(ink, under), under);
+    };
+    const QRect cardRect = option.rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
     p->setPen(QPen(Theme::color(Theme::Role::Border), 1));
     p->setBrush(option.palette.color(QPalette::Base));
-    p->drawRoundedRect(card, 8, 8);
+    p->drawRoundedRect(cardRect, 8, 8);
     if (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Selected) {
         p->setPen(QPen(Theme::color(Theme::Role::Primary), 1.5));
         p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(card.adjusted(1, 1, -1, -1), 8, 8);
+        p->drawRoundedRect(cardRect.adjusted(1, 1, -1, -1), 8, 8);
     }
 
     // The coloured bar at the start edge.
     QColor bar = CalendarStyle::color(kind);
     if (m_style == CalendarItemView::Style::Task && done)
         bar = Theme::color(Theme::Role::StatusGrey);
-    int left = card.left() + 10;
+    int left = cardRect.left() + 10;
     if (m_style != CalendarItemView::Style::Agenda) {
         p->setPen(Qt::NoPen);
         p->setBrush(bar);
-        p->drawRoundedRect(QRect(card.left() + 2, card.top() + 6, 4, card.height() - 12), 2, 2);
-        left = card.left() + 12;
+        p->drawRoundedRect(place(QRect(cardRect.left() + 2, cardRect.top() + 6, 4, cardRect.height() - 12)), 2, 2);
+        left = cardRect.left() + 12;
     }
 
     // The button column, or the kind's badge.
@@ -295,11 +288,11 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
             }
         }
         for (int i = 0; i < buttons.size(); ++i)
-            p->drawPixmap(buttonRect(option.rect, i).adjusted(5, 5, -5, -5),
+            p->drawPixmap(place(buttonRect(option.rect, i).adjusted(5, 5, -5, -5)),
                           Icons::pixmap(buttons[i].first, Icons::Style::Solid, kButton - 10, buttons[i].second));
         left = buttonRect(option.rect, 0).right() + 10;
     } else if (style == CalendarItemView::Style::Agenda || style == CalendarItemView::Style::Sheet) {
-        const QRect badge(left, card.top() + 10, 32, 32);
+        const QRect badge = place(QRect(left, cardRect.top() + 10, 32, 32));
         p->setPen(Qt::NoPen);
         p->setBrush(CalendarStyle::tint(kind, 0.12));
         if (style == CalendarItemView::Style::Agenda)
@@ -308,10 +301,10 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
             p->drawEllipse(badge);
         p->drawPixmap(badge.adjusted(8, 8, -8, -8), Icons::pixmap(CalendarStyle::icon(kind), Icons::Style::Solid, 16,
                                                                   CalendarStyle::color(kind)));
-        left = badge.right() + 10;
+        left += 32 + 10;
     }
 
-    QRect content(left, card.top() + 8, card.right() - 10 - left, card.height() - 16);
+    QRect content(left, cardRect.top() + 8, cardRect.right() - 10 - left, cardRect.height() - 16);
     const QString priority = json::str(item, "priority");
     QFont bold = option.font;
     bold.setBold(true);
@@ -321,7 +314,8 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const QString title = json::str(item, "title");
     const int titleWidth = (style == CalendarItemView::Style::Task) ? content.width() / 2 : content.width() - 90;
     const QString shownTitle = QFontMetrics(bold).elidedText(title, Qt::ElideRight, std::max(40, titleWidth));
-    p->drawText(QRect(content.left(), content.top(), content.width(), line), Qt::AlignLeft | Qt::AlignVCenter, shownTitle);
+    p->drawText(place(QRect(content.left(), content.top(), content.width(), line)), Qt::AlignLeft | Qt::AlignVCenter,
+                rowpaint::ownDirection(shownTitle));
     p->setFont(option.font);
 
     if (!priority.isEmpty()) {
@@ -331,10 +325,9 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         if (style == CalendarItemView::Style::Sheet)
             fill = Theme::color(Theme::Role::NeutralSurface);
         if (style == CalendarItemView::Style::Task)
-            chipAt(p, QPoint(content.left() + QFontMetrics(bold).horizontalAdvance(shownTitle) + 8, content.top() - 2), priority,
-                   ink, fill);
+            chipAt(content.left() + QFontMetrics(bold).horizontalAdvance(shownTitle) + 8, content.top() - 2, priority, ink, fill);
         else if (style != CalendarItemView::Style::Reminder && style != CalendarItemView::Style::Meeting)
-            chip(p, QRect(content.left(), content.top(), content.width(), line), priority, ink, fill);
+            chipAt(content.right() - rowpaint::chipWidth(p, priority), content.top(), priority, ink, fill);
     }
 
     const std::optional<QDateTime> start = calendar::startOf(item);
@@ -342,11 +335,11 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     int y = content.top() + line + 4;
     auto textLine = [&](const QString &s, const QColor &ink, int lines) {
         p->setPen(ink);
-        const QRect box(content.left(), y, content.width(), lines * line);
+        const QRect box = place(QRect(content.left(), y, content.width(), lines * line));
         if (lines == 1)
-            p->drawText(box, Qt::AlignLeft | Qt::AlignTop, fm.elidedText(s, Qt::ElideRight, content.width()));
+            p->drawText(box, Qt::AlignLeft | Qt::AlignTop, rowpaint::ownDirection(fm.elidedText(s, Qt::ElideRight, content.width())));
         else
-            p->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, s);
+            p->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rowpaint::ownDirection(s));
         y += lines * line + 2;
     };
     switch (style) {
@@ -361,21 +354,21 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
             when += QStringLiteral("  • ") + calendar::formattedDuration(start->secsTo(*end));
         if (!start)
             when.clear();
-        p->drawPixmap(QRect(content.left(), y + 2, line - 4, line - 4),
+        p->drawPixmap(place(QRect(content.left(), y + 2, line - 4, line - 4)),
                       Icons::pixmap(Icons::Clock, Icons::Style::Regular, line - 4, muted));
         p->setPen(muted);
-        p->drawText(QRect(content.left() + line, y, content.width() - line, line), Qt::AlignLeft, when);
+        p->drawText(place(QRect(content.left() + line, y, content.width() - line, line)), Qt::AlignLeft, rowpaint::ownDirection(when));
         break;
     }
     default: {
         textLine(cardStartText(item), muted, 1);
         textLine(json::str(item, "description"), muted, 2);
         if (style == CalendarItemView::Style::Task)
-            chipAt(p, QPoint(content.left(), y), done ? QStringLiteral("Done") : QStringLiteral("Pending"),
+            chipAt(content.left(), y, done ? QStringLiteral("Done") : QStringLiteral("Pending"),
                    Theme::color(done ? Theme::Role::StatusGrey : Theme::Role::StatusBlue),
                    Theme::withAlpha(done ? Theme::Role::StatusGrey : Theme::Role::StatusBlue, 0.12));
         else if (style == CalendarItemView::Style::Reminder)
-            chipAt(p, QPoint(content.left(), y), QStringLiteral("Reminder"), Theme::color(Theme::Role::StatusOrange),
+            chipAt(content.left(), y, QStringLiteral("Reminder"), Theme::color(Theme::Role::StatusOrange),
                    Theme::withAlpha(Theme::Role::StatusOrange, 0.12));
         break;
     }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "screens/calendar/CalendarStyle.h"
+#include "screens/partials/list/RowPainting.h"
 #include "screens/partials/DrawnItems.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
@@ -189,7 +190,8 @@ void MonthGrid::refreshHeader()
 {
     m_title->setText(QLocale().standaloneMonthName(m_focused.month()) + QLatin1Char(' ') + QString::number(m_focused.year()));
     const QString next = formatLabel(nextFormat(m_format));
-    m_formatButton->setText(next);
+    // Read in its own direction: "2 Weeks" must not turn into "Weeks 2" in a right-to-left window.
+    m_formatButton->setText(rowpaint::ownDirection(next));
     m_formatButton->setAccessibleName(next);
 }
 

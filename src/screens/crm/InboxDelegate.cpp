@@ -5,6 +5,7 @@
 #include "screens/crm/InboxModel.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -98,10 +99,11 @@ bool InboxDelegate::hasHeader(const QModelIndex &index) const
     return size_t(index.row()) < m_dayStarts.size() && m_dayStarts[size_t(index.row())];
 }
 
-QRect InboxDelegate::menuButtonRect(const QModelIndex &index, const QRect &item) const
+QRect InboxDelegate::menuButtonRect(const QModelIndex &index, const QRect &item, Qt::LayoutDirection direction) const
 {
     const QRect tile = item.adjusted(0, hasHeader(index) ? headerHeight : 0, 0, 0);
-    return QRect(tile.right() - 8 - menuButtonSize, tile.center().y() - menuButtonSize / 2, menuButtonSize, menuButtonSize);
+    return rowpaint::Mirror{direction, item}(
+        QRect(tile.right() - 8 - menuButtonSize, tile.center().y() - menuButtonSize / 2, menuButtonSize, menuButtonSize));
 }
 
 QSize InboxDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -114,6 +116,8 @@ void InboxDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
     Json scratch;
     const Json &item = rowOf(index, scratch);
     p->save();
+    // Laid out from the left; `place` draws each part where the list's direction puts it.
+    const rowpaint::Mirror place = rowpaint::follow(p, option, option.rect);
     p->setRenderHint(QPainter::Antialiasing);
     QRect r = option.rect;
     const QPalette &pal = option.palette;
@@ -132,25 +136,28 @@ void InboxDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
         r.setTop(r.top() + headerHeight);
     }
     const bool selected = option.state & QStyle::State_Selected;
+    // A light wash of the accent behind a selected tile, on which every text of the tile reads.
     if (selected)
-        p->fillRect(r, pal.color(QPalette::Highlight).lighter(Theme::isDark() ? 60 : 170));
+        p->fillRect(r, Theme::color(Theme::Role::InfoSurface));
     if (option.state & QStyle::State_HasFocus) {
         p->setPen(QPen(pal.color(QPalette::Highlight), 1));
         p->drawRect(r.adjusted(1, 1, -2, -2));
     }
     // The menu button (vertical ellipsis) at the right end; the tile's content stops before it.
-    const QRect menu = menuButtonRect(index, option.rect);
+    const QRect menu = menuButtonRect(index, option.rect, option.direction);
     p->drawPixmap(menu.center() - QPoint(8, 8),
                   Icons::pixmap(0xF142, Icons::Style::Solid, 16, Theme::color(Theme::Role::MutedText)));
     const QRect content = r.adjusted(16, 8, -(16 + menuButtonSize), -8);
+    const QColor ground = selected ? Theme::color(Theme::Role::InfoSurface) : pal.color(QPalette::Base);
     if (m_messages)
-        paintMessage(p, content, item, option);
+        paintMessage(p, place, content, item, option, ground);
     else
-        paintNotification(p, content, item, option);
+        paintNotification(p, place, content, item, option, ground);
     p->restore();
 }
 
-void InboxDelegate::paintMessage(QPainter *p, const QRect &r, const Json &item, const QStyleOptionViewItem &option) const
+void InboxDelegate::paintMessage(QPainter *p, const rowpaint::Mirror &place, const QRect &r, const Json &item,
+                                 const QStyleOptionViewItem &option, const QColor &ground) const
 {
     const QPalette &pal = option.palette;
     const bool unread = inbox::looksUnread(item);
@@ -158,13 +165,14 @@ void InboxDelegate::paintMessage(QPainter *p, const QRect &r, const Json &item, 
     const QColor primary = Theme::color(Theme::Role::Primary);
     const QRect avatar(r.left(), r.center().y() - kAvatar / 2, kAvatar, kAvatar);
     p->setPen(Qt::NoPen);
-    p->setBrush(unread ? Theme::withAlpha(Theme::Role::Primary, 0.12) : pal.color(QPalette::AlternateBase));
-    p->drawEllipse(avatar);
+    const QColor wash = unread ? Theme::mixed(ground, primary, 0.12) : pal.color(QPalette::AlternateBase);
+    p->setBrush(wash);
+    p->drawEllipse(place(avatar));
     QFont font = option.font;
     font.setBold(true);
     p->setFont(font);
-    p->setPen(unread ? primary : pal.color(QPalette::PlaceholderText));
-    p->drawText(avatar, Qt::AlignCenter, sender.isEmpty() ? QStringLiteral("S") : sender.left(1).toUpper());
+    p->setPen(Theme::legible(unread ? primary : Theme::color(Theme::Role::MutedText), wash));
+    p->drawText(place(avatar), Qt::AlignCenter, sender.isEmpty() ? QStringLiteral("S") : sender.left(1).toUpper());
 
     const QRect texts(avatar.right() + 12, r.top(), r.width() - kAvatar - 12, r.height());
     QFont small = option.font;
@@ -175,21 +183,17 @@ void InboxDelegate::paintMessage(QPainter *p, const QRect &r, const Json &item, 
     p->setFont(font);
     p->setPen(pal.color(QPalette::Text));
     const QRect top(texts.left(), texts.top(), texts.width() - timeWidth, texts.height() / 2);
-    p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(font).elidedText(sender, Qt::ElideRight, top.width()));
-    p->setFont(small);
-    p->setPen(Theme::color(Theme::Role::MutedText));
-    p->drawText(QRect(top.right(), top.top(), timeWidth, top.height()), Qt::AlignRight | Qt::AlignBottom, time);
+    rowpaint::text(p, place(top), sender, font, pal.color(QPalette::Text), Qt::AlignLeft | Qt::AlignBottom);
+    rowpaint::number(p, place(QRect(top.right(), top.top(), timeWidth, top.height())), time, small, Theme::legible(Theme::color(Theme::Role::MutedText), ground),
+                     Qt::AlignRight | Qt::AlignBottom);
 
     QFont body = option.font;
     body.setWeight(unread ? QFont::Medium : QFont::Normal);
-    p->setFont(body);
-    p->setPen(pal.color(QPalette::Text));
     const int pill = unread ? 22 : 0;
     const QRect bottom(texts.left(), top.bottom() + 4, texts.width() - pill, texts.height() / 2 - 4);
-    p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                QFontMetrics(body).elidedText(inbox::shorten(inbox::itemText(item)), Qt::ElideRight, bottom.width()));
+    rowpaint::text(p, place(bottom), inbox::shorten(inbox::itemText(item)), body, pal.color(QPalette::Text), Qt::AlignLeft | Qt::AlignTop);
     if (unread) {
-        const QRect dot(bottom.right() + 6, bottom.top() + 2, 16, 14);
+        const QRect dot = place(QRect(bottom.right() + 6, bottom.top() + 2, 16, 14));
         QPainterPath path;
         path.addRoundedRect(dot, 7, 7);
         p->fillPath(path, primary);
@@ -198,20 +202,20 @@ void InboxDelegate::paintMessage(QPainter *p, const QRect &r, const Json &item, 
     }
 }
 
-void InboxDelegate::paintNotification(QPainter *p, const QRect &r, const Json &item,
-                                      const QStyleOptionViewItem &option) const
+void InboxDelegate::paintNotification(QPainter *p, const rowpaint::Mirror &place, const QRect &r, const Json &item,
+                                      const QStyleOptionViewItem &option, const QColor &ground) const
 {
     const QPalette &pal = option.palette;
     const bool unread = inbox::looksUnread(item);
     const Kind kind = kindOf(item);
     const QRect avatar(r.left(), r.center().y() - kAvatar / 2, kAvatar, kAvatar);
     p->setPen(Qt::NoPen);
-    QColor fill = kind.colour;
-    fill.setAlphaF(0.12);
-    p->setBrush(unread ? fill : pal.color(QPalette::AlternateBase));
-    p->drawEllipse(avatar);
-    p->drawPixmap(QRect(avatar.center().x() - 9, avatar.center().y() - 9, 18, 18),
-                  Icons::pixmap(kind.icon, Icons::Style::Solid, 18, unread ? kind.colour : pal.color(QPalette::PlaceholderText)));
+    const QColor wash = unread ? Theme::mixed(ground, kind.colour, 0.12) : pal.color(QPalette::AlternateBase);
+    p->setBrush(wash);
+    p->drawEllipse(place(avatar));
+    p->drawPixmap(place(QRect(avatar.center().x() - 9, avatar.center().y() - 9, 18, 18)),
+                  Icons::pixmap(kind.icon, Icons::Style::Solid, 18,
+                                Theme::legible(unread ? kind.colour : Theme::color(Theme::Role::MutedText), wash, 3.0)));
 
     const int dotRoom = unread ? 24 : 0;
     const QRect texts(avatar.right() + 12, r.top(), r.width() - kAvatar - 12 - dotRoom, r.height());
@@ -227,19 +231,15 @@ void InboxDelegate::paintNotification(QPainter *p, const QRect &r, const Json &i
     p->setFont(font);
     p->setPen(pal.color(QPalette::Text));
     const QRect top(texts.left(), texts.top(), texts.width() - timeWidth, texts.height() / 2);
-    p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(font).elidedText(title, Qt::ElideRight, top.width()));
-    p->setFont(small);
-    p->setPen(Theme::color(Theme::Role::MutedText));
-    p->drawText(QRect(top.right(), top.top(), timeWidth, top.height()), Qt::AlignRight | Qt::AlignBottom, time);
-    p->setFont(option.font);
-    p->setPen(pal.color(QPalette::Text));
+    rowpaint::text(p, place(top), title, font, pal.color(QPalette::Text), Qt::AlignLeft | Qt::AlignBottom);
+    rowpaint::number(p, place(QRect(top.right(), top.top(), timeWidth, top.height())), time, small,
+                     Theme::legible(Theme::color(Theme::Role::MutedText), ground), Qt::AlignRight | Qt::AlignBottom);
     const QRect bottom(texts.left(), top.bottom() + 4, texts.width(), texts.height() / 2 - 4);
-    p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                QFontMetrics(option.font)
-                    .elidedText(inbox::shorten(json::str(item, "description")), Qt::ElideRight, bottom.width()));
+    rowpaint::text(p, place(bottom), inbox::shorten(json::str(item, "description")), option.font, pal.color(QPalette::Text),
+                   Qt::AlignLeft | Qt::AlignTop);
     if (unread) {
         p->setPen(Qt::NoPen);
         p->setBrush(Theme::color(Theme::Role::Error));
-        p->drawEllipse(QRect(r.right() - 16, r.center().y() - 8, 16, 16));
+        p->drawEllipse(place(QRect(r.right() - 16, r.center().y() - 8, 16, 16)));
     }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 #include "core/Json.h"
+#include "screens/partials/list/RowPainting.h"
 
 class InboxDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
 
     static constexpr int menuButtonSize = 28;
     // Where the row's menu button is drawn, for the row `index` shown at `item`.
-    QRect menuButtonRect(const QModelIndex &index, const QRect &item) const;
+    QRect menuButtonRect(const QModelIndex &index, const QRect &item, Qt::LayoutDirection direction) const;
 
     // What a screen reader hears of a row: what its tile shows, in its order (a message's sender,
     // its text and its time; a notification's title, its description and its time).
@@ -31,8 +32,10 @@ public:
 
 private:
     bool hasHeader(const QModelIndex &index) const;
-    void paintMessage(QPainter *p, const QRect &r, const Json &item, const QStyleOptionViewItem &option) const;
-    void paintNotification(QPainter *p, const QRect &r, const Json &item, const QStyleOptionViewItem &option) const;
+    void paintMessage(QPainter *p, const rowpaint::Mirror &place, const QRect &r, const Json &item, const QStyleOptionViewItem &option,
+                      const QColor &ground) const;
+    void paintNotification(QPainter *p, const rowpaint::Mirror &place, const QRect &r, const Json &item,
+                           const QStyleOptionViewItem &option, const QColor &ground) const;
 
     bool m_messages;
     SenderName m_sender;

@@ -357,7 +357,7 @@ bool NotificationsPage::eventFilter(QObject *watched, QEvent *event)
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
             const QModelIndex index = list->indexAt(at);
             auto *delegate = qobject_cast<InboxDelegate *>(list->itemDelegate());
-            if (index.isValid() && delegate && delegate->menuButtonRect(index, list->visualRect(index)).contains(at)) {
+            if (index.isValid() && delegate && delegate->menuButtonRect(index, list->visualRect(index), list->layoutDirection()).contains(at)) {
                 _rowMenu(i == 0, at);
                 return true;
             }

@@ -1,6 +1,7 @@
 // The composer under the tabs of the messages page, with the recipient selector and the chips
 // of the chosen recipients.
 #include "screens/crm/NotificationsPage.h"
+#include "screens/partials/MessageBar.h"
 
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
@@ -126,7 +127,7 @@ QWidget *NotificationsPage::_buildMessageInput()
                                           .arg(palette().color(QPalette::AlternateBase).name(), Theme::css(Theme::Role::Outline)));
     new SendOnEnter(_messageController, [this] { _sendMessage(_messageController->toPlainText()); });
     row->addWidget(_messageController, 1);
-    _sendButton = new QPushButton(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, palette().color(QPalette::Highlight)),
+    _sendButton = new QPushButton(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)),
                                   QString(), band);
     _sendButton->setObjectName(QStringLiteral("sendButton"));
     _sendButton->setAccessibleName(QStringLiteral("Send"));
@@ -139,6 +140,8 @@ QWidget *NotificationsPage::_buildMessageInput()
     _sendBusy->hide();
     row->addWidget(_sendBusy);
     column->addLayout(row);
+    // A message stands above the composer, never over the input and Send.
+    MessageBar::keepClear(band);
     return band;
 }
 

@@ -141,6 +141,7 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     _addRecipients->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 26px; }")
                                       .arg(Theme::css(Theme::Role::Primary)));
     connect(_addRecipients, &QToolButton::clicked, this, [this] { _showRecipientSelector(true); });
+    MessageBar::keepClear(_addRecipients);
 
     _pollTimer.setInterval(g_pollInterval);
     connect(&_pollTimer, &QTimer::timeout, this, &NotificationsPage::_pollUnreadMessages);

@@ -111,7 +111,7 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     connect(back, &QToolButton::clicked, this, &PartnerFormPage::goBack);
     BackControl::showWhilePageBelow(back, this);
     bar->addWidget(back);
-    m_title = plainLabel(QString(), this);
+    m_title = new TitleLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     setTitleFont(m_title);
     bar->addWidget(m_title, 1);

@@ -71,17 +71,17 @@ QString eventType(const Json &event)
     return t.is_null() ? QStringLiteral("Meeting") : json::text(t);
 }
 
-// A small rounded chip starting at `at`; returns its width.
-int drawChip(QPainter *p, QPoint at, const QString &text, const QColor &ink, const QColor &fill)
+// A small rounded chip starting at `at` as the card is laid out; returns its width.
+int drawChip(QPainter *p, const rowpaint::Mirror &place, QPoint at, const QString &text, const QColor &ink, const QColor &fill)
 {
-    const int width = QFontMetrics(p->font()).horizontalAdvance(text) + 12;
-    rowpaint::chip(p, at.x() + width, at.y(), text, ink, fill);
+    const int width = rowpaint::chipWidth(p, text);
+    rowpaint::chip(p, place, at.x() + width, at.y(), text, ink, fill);
     return width;
 }
 
-void drawTrailingGlyph(QPainter *p, const QRect &content, char32_t glyph, const QColor &color)
+void drawTrailingGlyph(QPainter *p, const rowpaint::Mirror &place, const QRect &content, char32_t glyph, const QColor &color)
 {
-    const QRect area(content.right() - kTrailingButton + 1, content.top(), kTrailingButton, content.height());
+    const QRect area = place(QRect(content.right() - kTrailingButton + 1, content.top(), kTrailingButton, content.height()));
     p->drawPixmap(area.center() - QPoint(8, 8), Icons::pixmap(glyph, Icons::Style::Solid, 16, color));
 }
 
@@ -122,25 +122,21 @@ DocumentHistoryTab::DocumentHistoryTab(Kind kind, QWidget *parent)
     auto *delegate = new CardDelegate(
         [=](const CardDelegate::Card &c) {
             const QString state = json::str(c.row, status);
-            const QRect icon(c.content.left(), c.content.center().y() - 12, 24, 24);
+            const QRect icon = c.place(QRect(c.content.left(), c.content.center().y() - 12, 24, 24));
             c.painter->drawPixmap(icon, Icons::pixmap(crm::glyphCode(crm::statusGlyph(state)), Icons::Style::Solid, 24,
                                                       crm::toneColor(crm::statusTone(state))));
             QFont bold = c.font;
             bold.setBold(true);
             const QString amount = money::fixed2(crm::relatedTotal(c.row));
             const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount) + 8;
-            const QRect text = c.content.adjusted(36, 0, -amountWidth, 0);
-            const QFontMetrics fm(c.font);
-            c.painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                                fm.elidedText(QStringLiteral("#") + json::str(c.row, number), Qt::ElideRight, text.width()));
-            c.painter->setPen(c.secondaryText);
-            const QString subtitle = QStringLiteral("Date: ") + crm::formatDate(json::at(c.row, date))
+            const QRect text = c.place(c.content.adjusted(36, 0, -amountWidth, 0));
+            rowpaint::number(c.painter, text.adjusted(0, 0, 0, -text.height() / 2), QStringLiteral("#") + json::str(c.row, number),
+                             c.font, c.text, Qt::AlignLeft | Qt::AlignBottom);
+            const QString subtitle = QStringLiteral("Date: ") + rowpaint::isolated(crm::formatDate(json::at(c.row, date)))
                 + QStringLiteral(" • Status: ") + state;
-            c.painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                                fm.elidedText(subtitle, Qt::ElideRight, text.width()));
-            c.painter->setPen(c.text);
-            c.painter->setFont(bold);
-            c.painter->drawText(c.content, Qt::AlignRight | Qt::AlignVCenter, amount);
+            rowpaint::text(c.painter, text.adjusted(0, text.height() / 2, 0, 0), subtitle, c.font, c.secondaryText,
+                           Qt::AlignLeft | Qt::AlignTop);
+            rowpaint::number(c.painter, c.content, amount, bold, c.text, Qt::AlignRight | Qt::AlignVCenter);
         },
         QFontMetrics(font()).height() * 2 + 4, m_view);
     m_view->setItemDelegate(delegate);
@@ -253,31 +249,34 @@ AppointmentsTab::AppointmentsTab(QWidget *parent)
             if (isDayRow(c.row)) {
                 const QDate day = QDate::fromString(json::str(c.row, "date"), Qt::ISODate);
                 const QString title = dates::formatDate(day, QStringLiteral("EEEE, MMM d, yyyy"));
-                p->setFont(bold);
-                const int w = QFontMetrics(bold).horizontalAdvance(title);
-                p->drawText(c.content, Qt::AlignLeft | Qt::AlignVCenter, title);
+                const QString filter = QStringLiteral("Filter");
+                const int filterWidth = fm.horizontalAdvance(filter) + 8;
                 p->setFont(c.font);
-                drawChip(p, QPoint(c.content.left() + w + 8, c.content.center().y() - fm.height() / 2 - 2),
-                         json::str(c.row, "count"), c.text, Theme::withAlpha(Theme::Role::Primary, 0.15));
-                p->setPen(Theme::color(Theme::Role::Primary));
-                p->drawText(c.content, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Filter"));
+                const QString count = json::str(c.row, "count");
+                const int chipWidth = rowpaint::chipWidth(p, count);
+                // The title gives way to the count and the filter, never runs under them.
+                const int w = std::min(QFontMetrics(bold).horizontalAdvance(title), c.content.width() - filterWidth - chipWidth - 8);
+                rowpaint::text(p, c.place(QRect(c.content.left(), c.content.top(), std::max(0, w), c.content.height())), title, bold,
+                               c.text);
+                p->setFont(c.font);
+                drawChip(p, c.place, QPoint(c.content.left() + w + 8, c.content.center().y() - fm.height() / 2 - 2), count, c.text,
+                         Theme::withAlpha(Theme::Role::Primary, 0.15));
+                rowpaint::text(p, c.content, filter, c.font, Theme::legible(Theme::color(Theme::Role::Primary), Theme::color(Theme::Role::Card)),
+                               Qt::AlignRight | Qt::AlignVCenter);
                 return;
             }
             const Json &e = json::at(c.row, "event");
             const QString type = eventType(e);
             const QColor typeColor = eventTypeColor(type);
-            p->fillRect(QRect(c.content.left(), c.content.top(), 4, c.content.height()), typeColor);
-            const QRect body = c.content.adjusted(12, 0, -kTrailingButton, 0);
+            p->fillRect(c.place(QRect(c.content.left(), c.content.top(), 4, c.content.height())), typeColor);
+            const QRect body = c.place(c.content.adjusted(12, 0, -kTrailingButton, 0));
             int y = body.top();
-            p->setFont(bold);
-            p->drawText(QRect(body.left(), y, body.width(), fm.height()), Qt::AlignLeft,
-                        QFontMetrics(bold).elidedText(json::str(e, "title"), Qt::ElideRight, body.width()));
+            rowpaint::text(p, QRect(body.left(), y, body.width(), fm.height()), json::str(e, "title"), bold, c.text, Qt::AlignLeft);
             y += fm.height() + 2;
-            p->setFont(c.font);
-            p->setPen(c.secondaryText);
             const std::optional<QDateTime> start = crm::parseDateTime(json::at(e, "start_datetime"));
-            p->drawText(QRect(body.left(), y, body.width(), fm.height()), Qt::AlignLeft,
-                        start ? dates::formatDate(*start, QStringLiteral("EEE, MMM d • h:mm a")) : QStringLiteral("No time"));
+            rowpaint::text(p, QRect(body.left(), y, body.width(), fm.height()),
+                           start ? dates::formatDate(*start, QStringLiteral("EEE, MMM d • h:mm a")) : QStringLiteral("No time"), c.font,
+                           c.secondaryText, Qt::AlignLeft);
             y += fm.height() + 2;
             QStringList detail;
             if (const QString d = json::str(e, "description"); !d.isEmpty())
@@ -285,22 +284,23 @@ AppointmentsTab::AppointmentsTab(QWidget *parent)
             if (const auto end = crm::parseDateTime(json::at(e, "end_datetime")))
                 detail << QStringLiteral("Ends: ") + dates::formatSkeleton(*end, QStringLiteral("jm"));
             if (!detail.isEmpty()) {
-                p->drawText(QRect(body.left(), y, body.width(), fm.height()), Qt::AlignLeft,
-                            fm.elidedText(detail.join(QStringLiteral(" • ")), Qt::ElideRight, body.width()));
+                rowpaint::text(p, QRect(body.left(), y, body.width(), fm.height()), detail.join(QStringLiteral(" • ")), c.font,
+                               c.secondaryText, Qt::AlignLeft);
                 y += fm.height() + 2;
             }
-            int x = body.left();
-            x += drawChip(p, QPoint(x, y), type, typeColor, QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 31)) + 6;
+            p->setFont(c.font);
+            int x = c.content.left() + 12;
+            x += drawChip(p, c.place, QPoint(x, y), type, typeColor, QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 31)) + 6;
             if (const QString priority = json::str(e, "priority"); !priority.isEmpty())
-                x += drawChip(p, QPoint(x, y), priority, c.text, Theme::withAlpha(Theme::Role::StatusGrey, 0.2)) + 6;
+                x += drawChip(p, c.place, QPoint(x, y), priority, c.text, Theme::withAlpha(Theme::Role::StatusGrey, 0.2)) + 6;
             if (!json::at(e, "meetingstatus").is_null()) {
                 const QString status = json::str(e, "meetingstatus");
                 const bool done = status == u"done";
-                drawChip(p, QPoint(x, y), status, done ? c.secondaryText : Theme::color(Theme::Role::Success),
+                drawChip(p, c.place, QPoint(x, y), status, done ? c.secondaryText : Theme::color(Theme::Role::Success),
                          Theme::withAlpha(done ? Theme::Role::StatusGrey : Theme::Role::StatusGreen, 0.2));
             }
             p->setPen(c.text);
-            drawTrailingGlyph(p, c.content, 0xF142, c.text);  // vertical ellipsis: the tile menu
+            drawTrailingGlyph(p, c.place, c.content, 0xF142, c.text);  // vertical ellipsis: the tile menu
         },
         line * 5 + 12, m_view);
     delegate->setHeightFunction([line](const Json &row, int) {
@@ -404,7 +404,8 @@ void AppointmentsTab::showTileMenu(int row)
     connect(menu->addAction(QStringLiteral("Reschedule")), &QAction::triggered, this,
             [this, event] { emit appointmentChosen(event, Action::Reschedule); });
     const QRect rect = m_view->visualRect(m_model->index(row, 0));
-    menu->popup(m_view->viewport()->mapToGlobal(QPoint(rect.right() - kTrailingButton, rect.top())));
+    const QRect button = QStyle::visualRect(m_view->layoutDirection(), rect, QRect(rect.right() - kTrailingButton, rect.top(), kTrailingButton, 1));
+    menu->popup(m_view->viewport()->mapToGlobal(button.topLeft()));
 }
 
 bool AppointmentsTab::eventFilter(QObject *watched, QEvent *event)
@@ -414,7 +415,8 @@ bool AppointmentsTab::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
             const QRect rect = m_view->visualRect(index);
-            const bool trailing = mouse->position().x() > rect.right() - kTrailingButton - CardDelegate::margin - CardDelegate::padding;
+            const QPoint at = rowpaint::Mirror{m_view->layoutDirection(), rect}.logical(mouse->position().toPoint());
+            const bool trailing = at.x() > rect.right() - kTrailingButton - CardDelegate::margin - CardDelegate::padding;
             activate(index.row(), trailing);
             return true;
         }

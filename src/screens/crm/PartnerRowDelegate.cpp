@@ -20,12 +20,13 @@ char32_t avatarGlyph(const Json &row)
 }
 } // namespace
 
-QRect PartnerRowDelegate::moreButtonRect(const QRect &item, bool tiles)
+QRect PartnerRowDelegate::moreButtonRect(const QRect &item, bool tiles, Qt::LayoutDirection direction)
 {
     const QRect frame = tiles ? item : item.adjusted(0, 0, -kGap, -kGap);
+    const rowpaint::Mirror place{direction, item};
     if (tiles)
-        return QRect(frame.right() - kMore - 8, frame.center().y() - kMore / 2, kMore, kMore);
-    return QRect(frame.right() - kMore - 6, frame.top() + 6, kMore, kMore);
+        return place(QRect(frame.right() - kMore - 8, frame.center().y() - kMore / 2, kMore, kMore));
+    return place(QRect(frame.right() - kMore - 6, frame.top() + 6, kMore, kMore));
 }
 
 QSize PartnerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -44,9 +45,11 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QPalette &palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     const bool focused = option.state & QStyle::State_HasFocus;
-    const QRect frame = m_tiles ? option.rect : option.rect.adjusted(0, 0, -kGap, -kGap);
-
     p->save();
+    // Laid out from the left; `place` puts each part where it goes in the list's direction.
+    const rowpaint::Mirror place = rowpaint::follow(p, option, option.rect);
+    const QRect logicalFrame = m_tiles ? option.rect : option.rect.adjusted(0, 0, -kGap, -kGap);
+    const QRect frame = place(logicalFrame);
     p->setRenderHint(QPainter::Antialiasing);
     if (m_tiles) {
         if (selected)
@@ -63,10 +66,10 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     }
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor muted = selected ? text : Theme::color(Theme::Role::MutedText);
-    const QRect content = frame.adjusted(12, 10, -12, -10);
+    const QRect content = logicalFrame.adjusted(12, 10, -12, -10);
 
     // Avatar: the partner's picture in a circle, or a round icon of its type.
-    const QRect avatar(content.left(), m_tiles ? content.center().y() - kTileAvatar / 2 : content.top(), kTileAvatar, kTileAvatar);
+    const QRect avatar = place(QRect(content.left(), m_tiles ? content.center().y() - kTileAvatar / 2 : content.top(), kTileAvatar, kTileAvatar));
     p->setPen(Qt::NoPen);
     p->setBrush(Theme::withAlpha(Theme::Role::Primary, 0.15));
     p->drawEllipse(avatar);
@@ -80,11 +83,11 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->restore();
     } else {
         p->drawPixmap(avatar.center() - QPoint(10, 10),
-                      Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::Primary)));
+                      Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::PrimaryText)));
     }
 
-    const QRect more = moreButtonRect(option.rect, m_tiles);
-    p->drawPixmap(more.center() - QPoint(8, 8), Icons::pixmap(0xF142, Icons::Style::Solid, 16, text));  // vertical ellipsis
+    const QRect more = moreButtonRect(option.rect, m_tiles, Qt::LeftToRight);
+    p->drawPixmap(place(more).center() - QPoint(8, 8), Icons::pixmap(0xF142, Icons::Style::Solid, 16, text));  // vertical ellipsis
 
     QFont bold = option.font;
     bold.setBold(true);
@@ -93,35 +96,32 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     if (m_tiles) {
         const QString total = crm::rowTotal(row);
         const int w = bfm.horizontalAdvance(total);
-        p->setFont(bold);
-        p->setPen(Theme::color(Theme::Role::Primary));
-        p->drawText(QRect(right - w, content.top(), w, content.height()), Qt::AlignVCenter | Qt::AlignRight, total);
+        // The primary colour as far darkened (or lightened) as the text must be to read on the row.
+        const QColor ink = selected ? text : Theme::legible(Theme::color(Theme::Role::Primary), Theme::color(Theme::Role::Card));
+        rowpaint::number(p, place(QRect(right - w, content.top(), w, content.height())), total, bold, ink,
+                         Qt::AlignVCenter | Qt::AlignRight);
         right -= w + 12;
     }
-    const int left = avatar.right() + 12;
+    const int left = content.left() + kTileAvatar + 12;
     int y = content.top();
-    p->setFont(bold);
-    p->setPen(text);
     QString name = crm::rowName(row);
     int nameWidth = right - left;
     const bool badge = !m_tiles && !json::at(row, "partner_type").is_null();
     const bool customer = json::str(row, "partner_type") == u"customer";
     const QString badgeText = customer ? QStringLiteral("Customer") : QStringLiteral("Supplier");
     const QFont small = [&] { QFont f = option.font; f.setPointSizeF(f.pointSizeF() * 0.85); return f; }();
-    const int badgeWidth = badge ? QFontMetrics(small).horizontalAdvance(badgeText) + 12 : 0;
+    p->setFont(small);
+    const int badgeWidth = badge ? rowpaint::chipWidth(p, badgeText) : 0;
     if (badge)
         nameWidth -= badgeWidth + 6;
     name = bfm.elidedText(name, Qt::ElideRight, qMax(0, nameWidth));
-    p->drawText(QRect(left, y, nameWidth, bfm.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    // The name takes its own width, so the chip follows it closely and never covers it.
+    const int shownName = std::min(bfm.horizontalAdvance(name), std::max(0, nameWidth));
+    rowpaint::text(p, place(QRect(left, y, shownName, bfm.height())), name, bold, text);
     if (badge) {
         const QColor tone = Theme::color(customer ? Theme::Role::StatusBlue : Theme::Role::StatusOrange);
-        const QRect r(left + bfm.horizontalAdvance(name) + 6, y + 1, badgeWidth, bfm.height() - 2);
-        p->setPen(Qt::NoPen);
-        p->setBrush(QColor(tone.red(), tone.green(), tone.blue(), 40));
-        p->drawRoundedRect(r, 6, 6);
         p->setFont(small);
-        p->setPen(tone);
-        p->drawText(r, Qt::AlignCenter, badgeText);
+        rowpaint::toneChip(p, place, left + shownName + 6 + badgeWidth, y - 1, badgeText, tone);
     }
     y += bfm.height() + 4;
     p->setFont(m_tiles ? option.font : small);
@@ -132,12 +132,16 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
             continue;
         int x = left;
         if (m_tiles) {
-            p->drawPixmap(x, y + (lineMetrics.height() - 12) / 2, Icons::pixmap(glyph, Icons::Style::Solid, 12, muted));
+            p->drawPixmap(place(QRect(x, y + (lineMetrics.height() - 12) / 2, 12, 12)),
+                          Icons::pixmap(glyph, Icons::Style::Solid, 12, muted));
             x += 18;
         }
-        p->setPen(muted);
-        p->drawText(QRect(x, y, right - x, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    lineMetrics.elidedText(value, Qt::ElideRight, right - x));
+        const QRect line = place(QRect(x, y, right - x, lineMetrics.height()));
+        // A phone number reads left to right in any language; an address is text.
+        if (QLatin1String(key) == QLatin1String("phone"))
+            rowpaint::number(p, line, value, p->font(), muted);
+        else
+            rowpaint::text(p, line, value, p->font(), muted);
         y += lineMetrics.height() + 2;
     }
     p->restore();

@@ -19,7 +19,8 @@ public:
     // The partners' pictures ("imageUrl") for the avatars; the type's icon until one arrives.
     void setPictures(PictureCache *pictures) { m_pictures = pictures; }
 
-    static QRect moreButtonRect(const QRect &item, bool tiles);
+    // Where the "more" button is in a row of the list's direction.
+    static QRect moreButtonRect(const QRect &item, bool tiles, Qt::LayoutDirection direction);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -319,7 +319,7 @@ bool PartnersPage::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
             const Json row = m_model->rowAt(index.row());
-            if (PartnerRowDelegate::moreButtonRect(m_view->visualRect(index), m_delegate->tiles())
+            if (PartnerRowDelegate::moreButtonRect(m_view->visualRect(index), m_delegate->tiles(), m_view->layoutDirection())
                     .contains(mouse->position().toPoint()))
                 _showPartnerActions(row);
             else

@@ -9,6 +9,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,7 +143,7 @@ QWidget *HelpPage::_buildAssistantCard()
     inputRow->addWidget(_questionController, 1);
     auto *send = new QToolButton(frame);
     send->setObjectName(QStringLiteral("sendButton"));
-    send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, palette().color(QPalette::Highlight)));
+    send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)));
     send->setAccessibleName(QStringLiteral("Send"));
     send->setToolTip(QStringLiteral("Send"));
     connect(send, &QToolButton::clicked, this, [this] { _handleSubmitted(_questionController->text()); });

@@ -5,6 +5,7 @@
 #include "screens/partials/ElidedLabel.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -94,7 +95,8 @@ void paintTicketCard(const CardDelegate::Card &card)
     QPainter *p = card.painter;
     const TicketRows::Card t = TicketRows::cardFor(card.row);
     const QRect r = card.content;
-    paintTicketAvatar(p, QRectF(r.left(), r.top(), kTicketAvatar, kTicketAvatar), t.priorityColor, t.icon, card.font);
+    // Laid out from the left; `card.place` draws each part where the list's direction puts it.
+    paintTicketAvatar(p, QRectF(card.place(QRect(r.left(), r.top(), kTicketAvatar, kTicketAvatar))), t.priorityColor, t.icon, card.font);
 
     const QFontMetrics fm(card.font);
     const int left = r.left() + kTicketAvatar + 16;
@@ -102,19 +104,17 @@ void paintTicketCard(const CardDelegate::Card &card)
     int y = r.top();
     QFont bold = card.font;
     bold.setBold(true);
-    p->setFont(bold);
-    p->setPen(card.text);
-    p->drawText(QRect(left, y, width, fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(t.subject, Qt::ElideRight, width));
+    rowpaint::text(p, card.place(QRect(left, y, width, fm.lineSpacing())), t.subject, bold, card.text);
     y += fm.lineSpacing();
     p->setFont(card.font);
     for (const QString &line : ElidedLabel::linesFor(t.description, card.font, width, 2)) {
-        p->drawText(QRect(left, y, width, fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        p->drawText(card.place(QRect(left, y, width, fm.lineSpacing())), Qt::AlignLeft | Qt::AlignVCenter, rowpaint::ownDirection(line));
         y += fm.lineSpacing();
     }
     y = r.bottom() - fm.height() - 4;
 
-    // The status pill, the priority in its colour, and the date at the end.
+    // The status pill, the priority in its colour, and the date at the end. The pill's fill is
+    // its colour as dark as its white text needs; the priority's colour as dark as the card needs.
     QFont small = card.font;
     small.setBold(true);
     const QFontMetrics sm(small);
@@ -123,18 +123,15 @@ void paintTicketCard(const CardDelegate::Card &card)
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
-    p->setBrush(t.statusColor);
-    p->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    p->setBrush(Theme::legible(t.statusColor, Theme::color(Theme::Role::OnPrimary)));
+    p->drawRoundedRect(card.place(pill), pill.height() / 2.0, pill.height() / 2.0);
     p->restore();
     p->setPen(Theme::color(Theme::Role::OnPrimary));
-    p->drawText(pill, Qt::AlignCenter, t.status);
-    p->setPen(t.priorityColor);
+    p->drawText(card.place(pill), Qt::AlignCenter, t.status);
     const QRect priority(pill.right() + 9, y, sm.horizontalAdvance(t.priority) + 2, pill.height());
-    p->drawText(priority, Qt::AlignLeft | Qt::AlignVCenter, t.priority);
-    p->setFont(card.font);
-    p->setPen(card.secondaryText);
-    p->drawText(QRect(priority.right() + 8, y, r.right() - priority.right() - 8, pill.height()),
-                Qt::AlignRight | Qt::AlignVCenter, t.date);
+    rowpaint::text(p, card.place(priority), t.priority, small, card.ink(t.priorityColor));
+    rowpaint::number(p, card.place(QRect(priority.right() + 8, y, r.right() - priority.right() - 8, pill.height())), t.date, card.font,
+                     card.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 } // namespace

@@ -234,7 +234,8 @@ void TicketsPage::_renderTabs()
     for (int i = 0; i < 2; ++i) {
         QPushButton *button = _tabButtons[i];
         const bool selected = i == _selectedTab;
-        const QColor ink = Theme::withAlpha(Theme::Role::OnPrimary, selected ? 1.0 : 0.7);
+        // Both read at full strength on the strip; the chosen one is told by its weight and its line.
+        const QColor ink = Theme::color(Theme::Role::OnPrimary);
         button->setChecked(selected);
         button->setIcon(Icons::icon(char32_t(button->property("glyph").toUInt()), Icons::Style::Solid, ink));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none;"

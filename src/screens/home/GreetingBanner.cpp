@@ -20,7 +20,8 @@ GreetingBanner::GreetingBanner(const Translations &translations, QWidget *parent
     banner->setObjectName(QStringLiteral("greeting"));
     banner->setStyleSheet(QStringLiteral("QFrame#greeting { border-radius: 16px; background: qlineargradient("
                                          "x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:0.5 %2, stop:1 %3); }")
-                              .arg(rgba(primary, 1.0), rgba(primary, 0.8), rgba(primary, 0.6)));
+                              // Opaque from end to end: the white greeting reads at 4.5:1 on all of it.
+                              .arg(rgba(primary.darker(125), 1.0), rgba(primary.darker(112), 1.0), rgba(primary, 1.0)));
     auto *shadow = new QGraphicsDropShadowEffect(banner);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);

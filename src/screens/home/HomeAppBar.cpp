@@ -1,4 +1,5 @@
 #include "screens/home/HomeAppBar.h"
+#include "screens/partials/Theme.h"
 #include "api/home/HomeController.h"
 #include "core/AppConfig.h"
 #include "screens/home/HomeWidgets.h"
@@ -41,7 +42,7 @@ void HomeAppBar::showLogo(HomeController &controller)
     const std::optional<QString> address = controller.logoAddress();
     if (!address) {
         QPixmap icon(Assets::path(QStringLiteral("images/olmar_app_icon.png")));
-        m_logo->setPixmap(icon.isNull() ? Icons::pixmap(0xF1AD, Icons::Style::Solid, 16, primaryColor())
+        m_logo->setPixmap(icon.isNull() ? Icons::pixmap(0xF1AD, Icons::Style::Solid, 16, Theme::color(Theme::Role::PrimaryText))
                                         : icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         m_logo->show();
         m_logoImage->hide();

@@ -23,7 +23,7 @@ QWidget *setupItem(char32_t icon, const QString &text, const char *name)
     row->setProperty("item", QString::fromLatin1(name));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(iconLabel(icon, 16, primaryColor()));
+    layout->addWidget(iconLabel(icon, 16, Theme::color(Theme::Role::PrimaryText)));
     auto *label = plainLabel(text);
     label->setWordWrap(true);
     layout->addWidget(label, 1);

@@ -86,7 +86,7 @@ JoinCard::JoinCard(const Translations &translations, QWidget *parent) : QFrame(p
     m_joinPicture->setAccessibleName(translate(QStringLiteral("home.join_existing")));
     column->addWidget(m_joinPicture, 0, Qt::AlignHCenter);
     m_joinPicture->load(AppConfig::buildApiUrl(QStringLiteral("/static/images/join_organisation.png")).toString(),
-                        Icons::pixmap(0xF110, Icons::Style::Solid, 32, primaryColor()),
+                        Icons::pixmap(0xF110, Icons::Style::Solid, 32, Theme::color(Theme::Role::PrimaryText)),
                         Icons::pixmap(0xF06A, Icons::Style::Solid, 32, errorColor()));
     column->addStretch(1);
     scroll->setWidget(inner);

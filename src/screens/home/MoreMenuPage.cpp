@@ -188,7 +188,7 @@ QWidget *MoreMenuPage::_buildMenuSections()
     auto *header = new QWidget(list);
     auto *headerRow = new QHBoxLayout(header);
     auto *avatar = new QLabel(header);
-    avatar->setPixmap(Icons::pixmap(kPerson, Icons::Style::Solid, 24, Theme::color(Theme::Role::Primary)));
+    avatar->setPixmap(Icons::pixmap(kPerson, Icons::Style::Solid, 24, Theme::color(Theme::Role::PrimaryText)));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
     avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;")
@@ -260,7 +260,7 @@ QWidget *MoreMenuPage::_buildMenuItem(const MenuItem &item)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
     auto *icon = new QLabel(entry);
-    const QColor iconColor = Theme::withAlpha(Theme::Role::Primary, 0.8);
+    const QColor iconColor = Theme::color(Theme::Role::PrimaryText);
     icon->setPixmap(Icons::pixmap(item.icon, item.style, 16, iconColor));
     auto *text = plainLabel(label, entry);
     QFont f = text->font();

@@ -108,7 +108,7 @@ QuickActionEditor::QuickActionEditor(const Translations &translations, QWidget *
     auto *subtitleLabel = plainLabel(subtitle, frame);
     subtitleLabel->setWordWrap(true);
     subtitleLabel->setContentsMargins(32, 0, 6, 0);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: grey;"));
+    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     column->addWidget(subtitleLabel);
 
     m_body = new QWidget(frame);

@@ -93,7 +93,7 @@ void SettingsPage::_build()
     QFont lf = loadingText->font();
     lf.setPointSize(16);
     loadingText->setFont(lf);
-    loadingText->setStyleSheet(QStringLiteral("color: grey;"));
+    loadingText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_body->addWidget(loading);
@@ -196,7 +196,7 @@ QWidget *SettingsPage::_buildBusinessCard()
         auto *texts = new QVBoxLayout;
         texts->addWidget(plainLabel(title, button));
         auto *sub = plainLabel(subtitle, button);
-        sub->setStyleSheet(QStringLiteral("color: grey;"));
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
         texts->addWidget(sub);
         QLabel *chevron = Icons::glyphLabel(Icons::ChevronRight, 12, button);
         r->addWidget(i);

@@ -3,6 +3,7 @@
 #include "screens/home/HomeWidgets.h"
 #include "screens/home/QuickActionView.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -93,7 +94,7 @@ QWidget *ShortcutsCard::buildItem(const QuickAction &action)
     circle->setObjectName(QStringLiteral("quickActionIcon"));
     circle->setFixedSize(44, 44);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(QuickActionView::pixmap(action, 20, primary));
+    circle->setPixmap(QuickActionView::pixmap(action, 20, Theme::color(Theme::Role::PrimaryText)));
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;").arg(rgba(primary, 0.08)));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     auto *label = plainLabel(QString(), button);

@@ -4,6 +4,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -188,10 +189,10 @@ ProductCardDelegate::ProductCardDelegate(PictureCache *pictures, QObject *parent
 {
 }
 
-QRect ProductCardDelegate::editButtonRect(const QRect &item)
+QRect ProductCardDelegate::editButtonRect(const QRect &item, Qt::LayoutDirection direction)
 {
     const QRect card = item.adjusted(0, 0, -kGap, -kGap);
-    return QRect(card.right() - 36, card.top() + 6, 30, 30);
+    return rowpaint::Mirror{direction, item}(QRect(card.right() - 36, card.top() + 6, 30, 30));
 }
 
 QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return m_cardSize; }
@@ -204,8 +205,10 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const Product &p = model->productAt(index.row());
     const ProductGridModel::Texts &texts = model->textsAt(index.row());
     painter->save();
+    // Laid out from the left; `place` draws each part where the list's direction puts it.
+    const rowpaint::Mirror place = rowpaint::follow(painter, option, option.rect);
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, 0, -kGap, -kGap);
+    const QRect card = place(option.rect.adjusted(0, 0, -kGap, -kGap));
     const bool focused = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     const QRect pictureBox(card.left(), card.top(), card.width(), card.height() * 50 / 100);
     const QPixmap picture = m_pictures->picture(p.imageUrl.value_or(QString()));
@@ -229,18 +232,18 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter->setFont(small);
     const QFontMetrics sm(small);
-    const QRect badge(pictureBox.left() + 8, pictureBox.top() + 8, sm.horizontalAdvance(texts.type) + 12, sm.height() + 4);
+    const QRect badge = place(QRect(option.rect.left() + 8, pictureBox.top() + 8, sm.horizontalAdvance(texts.type) + 12, sm.height() + 4));
     QPainterPath badgePath;
     badgePath.addRoundedRect(badge, 6, 6);
     painter->fillPath(badgePath, Theme::color(Theme::Role::Primary));
     painter->setPen(Theme::color(Theme::Role::OnPrimary));
     painter->drawText(badge, Qt::AlignCenter, texts.type);
 
-    const QRect edit = editButtonRect(option.rect);
+    const QRect edit = editButtonRect(option.rect, option.direction);
     QPainterPath editPath;
     editPath.addEllipse(edit);
     painter->fillPath(editPath, Theme::color(Theme::Role::Card));
-    const QPixmap pen = Icons::pixmap(Icons::Pen, Icons::Style::Solid, 14, Theme::color(Theme::Role::Primary));
+    const QPixmap pen = Icons::pixmap(Icons::Pen, Icons::Style::Solid, 14, Theme::color(Theme::Role::PrimaryText));
     painter->drawPixmap(edit.center() - QPoint(7, 7), pen);
 
     QRect text = QRect(card.left() + 10, pictureBox.bottom() + 6, card.width() - 20, card.bottom() - pictureBox.bottom() - 10);
@@ -262,23 +265,18 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         first = name.left(cut).trimmed();
         second = bm.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, text.width());
     }
-    painter->drawText(QRect(text.left(), text.top(), text.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter, first);
+    painter->drawText(QRect(text.left(), text.top(), text.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      rowpaint::ownDirection(first));
     int y = text.top() + bm.height();
     if (!second.isEmpty()) {
-        painter->drawText(QRect(text.left(), y, text.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter, second);
+        painter->drawText(QRect(text.left(), y, text.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter, rowpaint::ownDirection(second));
         y += bm.height();
     }
-    painter->setFont(small);
-    painter->setPen(Theme::color(Theme::Role::MutedText));
-    painter->drawText(QRect(text.left(), y + 2, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      sm.elidedText(texts.category, Qt::ElideRight, text.width()));
+    rowpaint::text(painter, QRect(text.left(), y + 2, text.width(), sm.height()), texts.category, small, Theme::color(Theme::Role::MutedText));
     y += sm.height() + 4;
-    painter->setPen(stockColour(p.stockQuantity));
-    painter->drawText(QRect(text.left(), y, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter, texts.stock);
-    painter->setFont(bold);
-    painter->setPen(Theme::color(Theme::Role::Primary));
-    painter->drawText(QRect(text.left(), text.bottom() - bm.height(), text.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      bm.elidedText(texts.price, Qt::ElideRight, text.width()));
+    rowpaint::text(painter, QRect(text.left(), y, text.width(), sm.height()), texts.stock, small, stockColour(p.stockQuantity));
+    rowpaint::number(painter, QRect(text.left(), text.bottom() - bm.height(), text.width(), bm.height()), texts.price, bold,
+                     Theme::color(Theme::Role::PrimaryText));
     painter->restore();
 }
 
@@ -299,6 +297,8 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     const Product &p = model->productAt(index.row());
     painter->save();
+    // Laid out from the left; `place` draws each part where the list's direction puts it.
+    const rowpaint::Mirror place = rowpaint::follow(painter, option, option.rect);
     const bool selected = option.state & QStyle::State_Selected;
     if (selected)
         painter->fillRect(option.rect, Theme::withAlpha(Theme::Role::Primary, 0.16));
@@ -311,44 +311,37 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QFont bold = option.font;
     bold.setBold(true);
     const QFontMetrics bm(bold);
+    const QColor muted = Theme::color(Theme::Role::MutedText), ink = Theme::color(Theme::Role::Text);
     if (m_kind == Kind::Search) {
         const QRect picture(area.left(), area.center().y() - 24, 48, 48);
-        drawPicture(painter, picture, m_pictures, p.imageUrl, Icons::Image);
-        const QString stock = QStringLiteral("Stock: ") + QString::number(p.stockQuantity);
+        drawPicture(painter, place(picture), m_pictures, p.imageUrl, Icons::Image);
+        const QString stock = QStringLiteral("Stock: ") + rowpaint::isolated(QString::number(p.stockQuantity));
         const int stockWidth = fm.horizontalAdvance(stock) + 8;
         const QRect text(picture.right() + 12, area.top(), area.width() - 60 - stockWidth, area.height());
-        painter->setFont(bold);
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                          bm.elidedText(p.productname, Qt::ElideRight, text.width()));
-        painter->setFont(option.font);
-        painter->setPen(Theme::color(Theme::Role::MutedText));
-        painter->drawText(QRect(text.left(), text.center().y(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignTop,
-                          money::fixed2(p.sellingPrice));
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(QRect(area.right() - stockWidth, area.top(), stockWidth, area.height()), Qt::AlignRight | Qt::AlignVCenter, stock);
+        rowpaint::text(painter, place(QRect(text.left(), text.top(), text.width(), text.height() / 2)), p.productname, bold, ink,
+                       Qt::AlignLeft | Qt::AlignBottom);
+        rowpaint::number(painter, place(QRect(text.left(), text.center().y(), text.width(), text.height() / 2)), money::fixed2(p.sellingPrice),
+                         option.font, muted, Qt::AlignLeft | Qt::AlignTop);
+        rowpaint::text(painter, place(QRect(area.right() - stockWidth, area.top(), stockWidth, area.height())), stock, option.font, ink,
+                       Qt::AlignRight | Qt::AlignVCenter);
     } else {
         QStyleOptionButton tick;
         const int box = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        tick.rect = QRect(area.left(), area.center().y() - box / 2, box, box);
+        const QRect tickBox(area.left(), area.center().y() - box / 2, box, box);
+        tick.rect = place(tickBox);
         tick.state = QStyle::State_Enabled | (model->isChecked(index.row()) ? QStyle::State_On : QStyle::State_Off);
         tick.palette = option.palette;
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, painter, option.widget);
         const QRect picture(area.right() - 56, area.center().y() - 28, 56, 56);
-        drawPicture(painter, picture, m_pictures, p.imageUrl, Icons::BoxesStacked);  // "inventory"
-        const QRect text(tick.rect.right() + 12, area.top(), picture.left() - tick.rect.right() - 24, area.height());
+        drawPicture(painter, place(picture), m_pictures, p.imageUrl, Icons::BoxesStacked);  // "inventory"
+        const QRect text(tickBox.right() + 12, area.top(), picture.left() - tickBox.right() - 24, area.height());
         const int line = text.height() / 3;
-        painter->setFont(bold);
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(QRect(text.left(), text.top(), text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          bm.elidedText(p.productname, Qt::ElideRight, text.width()));
-        painter->setFont(option.font);
-        painter->setPen(Theme::color(Theme::Role::MutedText));
+        rowpaint::text(painter, place(QRect(text.left(), text.top(), text.width(), line)), p.productname, bold, ink);
         const QString sku = p.sku.value_or(QString()).isEmpty() ? QStringLiteral("N/A") : *p.sku;
-        painter->drawText(QRect(text.left(), text.top() + line, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(QStringLiteral("SKU: ") + sku, Qt::ElideRight, text.width()));
-        painter->drawText(QRect(text.left(), text.top() + 2 * line, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          QStringLiteral("Stock: ") + QString::number(p.stockQuantity));
+        rowpaint::text(painter, place(QRect(text.left(), text.top() + line, text.width(), line)),
+                       QStringLiteral("SKU: ") + rowpaint::isolated(sku), option.font, muted);
+        rowpaint::text(painter, place(QRect(text.left(), text.top() + 2 * line, text.width(), line)),
+                       QStringLiteral("Stock: ") + rowpaint::isolated(QString::number(p.stockQuantity)), option.font, muted);
     }
     painter->restore();
 }

@@ -62,7 +62,7 @@ public:
     void setCardSize(QSize size) { m_cardSize = size; }
     QSize cardSize() const { return m_cardSize; }
     // Where the edit button of a card drawn in `item` is.
-    static QRect editButtonRect(const QRect &item);
+    static QRect editButtonRect(const QRect &item, Qt::LayoutDirection direction);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

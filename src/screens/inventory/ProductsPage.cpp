@@ -254,7 +254,8 @@ QWidget *ProductsPage::buildSummary()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 4);
         value->setFont(f);
-        value->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(role)));
+        // The figure in its colour, as dark (or light) as text on the card needs.
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::legible(Theme::color(role), Theme::color(Theme::Role::Card)))));
         value->setAlignment(Qt::AlignCenter);
         QLabel *caption = plainLabel(label, summary);
         caption->setAlignment(Qt::AlignCenter);

@@ -44,18 +44,13 @@ void paintMoveCard(const CardDelegate::Card &c)
     const QRect r = c.content;
     const QString status = json::str(c.row, "status");
     const QColor tone = moveToneColor(inventory::statusTone(status));
-    int chips = rowpaint::toneChip(p, r.right(), r.top(), inventory::statusChipText(json::at(c.row, "status")), tone);
-    chips = rowpaint::toneChip(p, chips - 6, r.top(), inventory::linesChipText(c.row), Theme::color(Theme::Role::StatusBlue));
+    int chips = rowpaint::toneChip(p, c.place, r.right(), r.top(), inventory::statusChipText(json::at(c.row, "status")), tone);
+    chips = rowpaint::toneChip(p, c.place, chips - 6, r.top(), inventory::linesChipText(c.row), Theme::color(Theme::Role::StatusBlue));
     QFont bold = c.font;
     bold.setBold(true);
-    p->setFont(bold);
-    p->setPen(c.text);
-    p->drawText(QRect(r.left(), r.top(), chips - r.left() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(inventory::moveTitle(c.row), Qt::ElideRight, chips - r.left() - 8));
-    p->setFont(c.font);
-    p->setPen(c.secondaryText);
+    rowpaint::text(p, c.place(QRect(r.left(), r.top(), chips - r.left() - 8, line)), inventory::moveTitle(c.row), bold, c.text);
     int y = r.top() + line;
-    p->drawText(QRect(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, inventory::moveDateText(c.row));
+    rowpaint::text(p, QRect(r.left(), y, r.width(), line), inventory::moveDateText(c.row), c.font, c.secondaryText);
     y += line;
     const QStringList preview = inventory::linePreview(c.row);
     if (preview.isEmpty())
@@ -63,18 +58,15 @@ void paintMoveCard(const CardDelegate::Card &c)
     p->setPen(Theme::color(Theme::Role::Border));
     p->drawLine(r.left(), y + 2, r.right(), y + 2);
     y += 6;
-    p->setPen(c.text);
     for (const QString &text : preview) {
-        p->drawText(QRect(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, r.width()));
+        rowpaint::text(p, QRect(r.left(), y, r.width(), line), text, c.font, c.text);
         y += line;
     }
     const QString more = inventory::moreItemsText(c.row);
     if (!more.isEmpty()) {
         QFont italic = c.font;
         italic.setItalic(true);
-        p->setFont(italic);
-        p->setPen(c.secondaryText);
-        p->drawText(QRect(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, more);
+        rowpaint::text(p, QRect(r.left(), y, r.width(), line), more, italic, c.secondaryText);
     }
 }
 
@@ -111,7 +103,8 @@ StockHistoryView::StockHistoryView(QWidget *parent) : QWidget(parent)
         f.setPointSize(f.pointSize() + 4);
         m_figures[i]->setFont(f);
         m_figures[i]->setAlignment(Qt::AlignCenter);
-        m_figures[i]->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(boxes[i].role)));
+        // The figure in its colour, as dark (or light) as text on the card needs.
+        m_figures[i]->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::legible(Theme::color(boxes[i].role), Theme::color(Theme::Role::Card)))));
         QLabel *caption = plainLabel(boxes[i].caption, summary);
         caption->setAlignment(Qt::AlignCenter);
         box->addWidget(m_figures[i]);

@@ -21,7 +21,7 @@ QWidget *figureBox(char32_t glyph, QLabel *figure, const QString &caption, QWidg
     auto *box = new QWidget(parent);
     auto *l = new QVBoxLayout(box);
     QLabel *icon = plainLabel(QString(), box);
-    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 22, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 22, Theme::color(Theme::Role::PrimaryText)));
     icon->setAlignment(Qt::AlignCenter);
     l->addWidget(icon);
     l->addWidget(figure);
@@ -80,28 +80,28 @@ void paintStockCard(const CardDelegate::Card &c, const std::optional<QString> &f
     bold.setBold(true);
     QRect r = c.content;
     p->setFont(bold);
-    p->drawText(QRect(r.left(), r.top(), r.width() - 24, line), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(c.place(QRect(r.left(), r.top(), r.width() - 24, line)), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(json::str(c.row, "product_name"), Qt::ElideRight, r.width() - 24));
-    p->drawPixmap(QRect(r.right() - 18, r.top() + 2, 16, 16), Icons::pixmap(Icons::Pen, Icons::Style::Solid, 16, c.secondaryText));
+    p->drawPixmap(c.place(QRect(r.right() - 18, r.top() + 2, 16, 16)), Icons::pixmap(Icons::Pen, Icons::Style::Solid, 16, c.secondaryText));
     p->setFont(c.font);
     p->setPen(c.secondaryText);
-    p->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, inventory::skuText(c.row));
+    p->drawText(c.place(QRect(r.left(), r.top() + line, r.width(), line)), Qt::AlignLeft | Qt::AlignVCenter, inventory::skuText(c.row));
     const std::vector<CardDelegate::Figure> figures = stockFigures(c.row, format);
     const int placeTop = r.top() + 2 * line + CardDelegate::drawFigures(c, QRect(r.left(), r.top() + 2 * line, r.width(), r.height()), figures, 3) + 4;
     p->setPen(Theme::color(Theme::Role::Border));
     p->drawLine(r.left(), placeTop - 3, r.right(), placeTop - 3);
     p->setPen(c.secondaryText);
     const QString location = json::str(c.row, "location_name");
-    p->drawPixmap(QRect(r.left(), placeTop + 2, 14, 14),
+    p->drawPixmap(c.place(QRect(r.left(), placeTop + 2, 14, 14)),
                   Icons::pixmap(inventory::locationTypeIcon(location), Icons::Style::Solid, 14, c.secondaryText));
     const QString place = inventory::placeText(c.row);
-    p->drawText(QRect(r.left() + 20, placeTop, r.width() / 2, line), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(c.place(QRect(r.left() + 20, placeTop, r.width() / 2, line)), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(place, Qt::ElideRight, r.width() / 2));
     const QString bin = inventory::binText(c.row);
     if (!bin.isEmpty()) {
         const int x = r.left() + 28 + std::min(fm.horizontalAdvance(place), r.width() / 2);
-        p->drawPixmap(QRect(x, placeTop + 2, 14, 14), Icons::pixmap(0xF466, Icons::Style::Solid, 14, c.secondaryText));
-        p->drawText(QRect(x + 20, placeTop, r.right() - x - 20, line), Qt::AlignLeft | Qt::AlignVCenter, bin);
+        p->drawPixmap(c.place(QRect(x, placeTop + 2, 14, 14)), Icons::pixmap(0xF466, Icons::Style::Solid, 14, c.secondaryText));
+        p->drawText(c.place(QRect(x + 20, placeTop, r.right() - x - 20, line)), Qt::AlignLeft | Qt::AlignVCenter, bin);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/FloatingButton.h"
 #include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/DateTimePickers.h"
@@ -131,6 +132,7 @@ void DocumentEditor::buildShell(const Shell &shell, const CustomerCardWords &wor
                                    .arg(Theme::css(Theme::Role::Primary)));
     connect(m_addButton, &QPushButton::clicked, this, [this] { _addLineItem(); });
     MessageBar::keepClear(m_addButton);
+    floatAtFoot(m_addButton, 20);
 
     auto *back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -175,7 +177,7 @@ QWidget *DocumentEditor::buildLoadingView(const Shell &shell)
     auto *icon = new QLabel(view);
     icon->setFixedSize(80, 80);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(shell.loadingGlyph, Icons::Style::Solid, 40, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(shell.loadingGlyph, Icons::Style::Solid, 40, Theme::color(Theme::Role::PrimaryText)));
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
                             .arg(Theme::css(Theme::withAlpha(Theme::Role::Primary, 0.1))));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -184,7 +186,7 @@ QWidget *DocumentEditor::buildLoadingView(const Shell &shell)
     QFont f = text->font();
     f.setPointSize(16);
     text->setFont(f);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Primary)));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::PrimaryText)));
     layout->addWidget(text);
     layout->addStretch();
     return view;
@@ -464,6 +466,4 @@ void DocumentEditor::placeFloating()
 {
     m_updatingLayer->setGeometry(m_body->geometry());
     m_updatingLayer->raise();
-    m_addButton->move(width() - m_addButton->width() - 20, height() - m_addButton->height() - 20);
-    m_addButton->raise();
 }

@@ -1,4 +1,5 @@
 #include "screens/invoicing/DocumentListPage.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include "core/AppError.h"
 #include "core/Money.h"
@@ -231,7 +232,7 @@ void DocumentListPage::start()
 
 void DocumentListPage::buildAppBar(QHBoxLayout *bar)
 {
-    m_title = plainLabel(text(m_setup.title), this);
+    m_title = new TitleLabel(text(m_setup.title), this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     setTitleFont(m_title);
     bar->addWidget(m_title, 1);
@@ -452,7 +453,9 @@ void DocumentListPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
 {
     const Json row = m_model->rowAt(index.row());
     const DocumentRowDelegate::Part part =
-        m_delegate ? m_delegate->hitPart(m_view->visualRect(index), pos, row) : DocumentRowDelegate::Part::Row;
+        m_delegate ? m_delegate->hitPart(m_view->visualRect(index),
+                                         rowpaint::Mirror{m_view->layoutDirection(), m_view->visualRect(index)}.logical(pos), row)
+                   : DocumentRowDelegate::Part::Row;
     switch (part) {
     case DocumentRowDelegate::Part::SelectBox:
         m_selection.flip(row);

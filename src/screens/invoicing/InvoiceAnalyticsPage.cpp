@@ -136,7 +136,7 @@ InvoiceAnalyticsPage::InvoiceAnalyticsPage(list::Rows invoices, list::Rows quote
         QFrame *frame = card(content);
         auto *cardLayout = new QVBoxLayout(frame);
         auto *icon = new QLabel(frame);
-        icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 20, Theme::color(Theme::Role::Primary)));
+        icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 20, Theme::color(Theme::Role::PrimaryText)));
         cardLayout->addWidget(icon);
         QLabel *caption = plainLabel(label, frame);
         QFont captionFont = caption->font();

@@ -50,7 +50,7 @@ InvoiceInsightsDialog::InvoiceInsightsDialog(Setup setup, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(Icons::ChartBar, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(Icons::ChartBar, Icons::Style::Solid, 18, Theme::color(Theme::Role::PrimaryText)));
     header->addWidget(icon);
     header->addWidget(plainLabel(setup.title, this), 1);
     auto *close = new QToolButton(this);
@@ -96,7 +96,7 @@ InvoiceInsightsDialog::InvoiceInsightsDialog(Setup setup, QWidget *parent)
     bottom->addWidget(m_question, 1);
     m_send = new QToolButton(this);
     m_send->setObjectName(QStringLiteral("sendQuestionButton"));
-    m_send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    m_send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)));
     m_send->setAccessibleName(QStringLiteral("Send"));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setAutoRaise(true);

@@ -125,7 +125,7 @@ InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translation
     header->addWidget(title, 1);
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addLineInCardButton"));
-    m_add->setIcon(Icons::icon(Icons::CirclePlus, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    m_add->setIcon(Icons::icon(Icons::CirclePlus, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)));
     m_add->setIconSize(QSize(22, 22));
     m_add->setToolTip(texts.translateValue(QStringLiteral("invoicing.add_line_item")));
     m_add->setAccessibleName(m_add->toolTip());

@@ -112,6 +112,8 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     auto cached = [&](int column) { return model->records().text(record, column); };
 
     p->save();
+    // Laid out from the left; `place` puts each part where it goes in the list's direction.
+    const rowpaint::Mirror place = rowpaint::follow(p, option, option.rect);
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = cardRect(option.rect);
     rowpaint::card(p, option, card);
@@ -120,7 +122,8 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QColor muted = Theme::color(Theme::Role::MutedText);
     const QFont base = option.font;
     const QString status = invoicing::rowStatus(row);
-    const QColor tone = Theme::color(statusRole(status));
+    // The status reads in its colour, darkened (or lightened) as far as text on the card must be.
+    const QColor tone = Theme::legible(Theme::color(statusRole(status)), Theme::color(Theme::Role::Card));
     const QString id = invoicing::InvoiceRecord::idOf(row).text();
     const bool due = invoicing::InvoiceRecord::dueAmountOf(row).isPositive();
     const bool link = hasShareLink(row);
@@ -132,7 +135,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QPixmap picture = m_pictures ? m_pictures->picture(json::str(row, "imageUrl")) : QPixmap();
     const QString initialSource = json::at(row, "partner").empty() ? m_translate(QStringLiteral("invoices.no_customer")) : name;
     const QString initial = initialSource.isEmpty() ? QStringLiteral("?") : initialSource.left(1).toUpper();
-    rowpaint::avatar(p, avatar, tone, picture, initial, rowpaint::font(base, 16, true));
+    rowpaint::avatar(p, place(avatar), tone, picture, initial, rowpaint::font(base, 16, true));
     if (name.isEmpty())
         name = m_translate(QStringLiteral("invoices.no_customer"));
 
@@ -149,25 +152,25 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         const QRect second(left + c1, inner.top(), c2 - 8, inner.height());
         const QRect third(left + c1 + c2, inner.top(), width - c1 - c2, inner.height());
         const int line = inner.height() / 3;
-        rowpaint::text(p, QRect(first.left(), first.top(), first.width(), line), number, rowpaint::font(base, 14, true), text);
-        rowpaint::text(p, QRect(first.left(), first.top() + line, first.width(), line), name, rowpaint::font(base, 13, false), muted);
-        rowpaint::text(p, QRect(first.left(), first.top() + 2 * line, first.width(), line), statusText, rowpaint::font(base, 12, true), tone);
+        rowpaint::number(p, place(QRect(first.left(), first.top(), first.width(), line)), number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, place(QRect(first.left(), first.top() + line, first.width(), line)), name, rowpaint::font(base, 13, false), muted);
+        rowpaint::text(p, place(QRect(first.left(), first.top() + 2 * line, first.width(), line)), statusText, rowpaint::font(base, 12, true), tone);
         const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
         const int half = inner.height() / 2;
-        rowpaint::text(p, QRect(second.left(), second.top(), second.width(), half), m_translate(QStringLiteral("invoices.due_amount")),
+        rowpaint::text(p, place(QRect(second.left(), second.top(), second.width(), half)), m_translate(QStringLiteral("invoices.due_amount")),
                  rowpaint::font(base, 12, false), muted, r);
-        rowpaint::text(p, QRect(second.left(), second.top() + half, second.width(), half), cached(DueColumn), rowpaint::font(base, 14, true),
+        rowpaint::number(p, place(QRect(second.left(), second.top() + half, second.width(), half)), cached(DueColumn), rowpaint::font(base, 14, true),
                  Theme::color(due ? Theme::Role::Error : Theme::Role::Success), r);
-        rowpaint::text(p, QRect(third.left(), third.top(), third.width(), half),
-                 m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + cached(AmountColumn), rowpaint::font(base, 14, true), text, r);
-        rowpaint::text(p, QRect(third.left(), third.top() + half, third.width(), half), cached(DateColumn), rowpaint::font(base, 12, false), muted, r);
+        rowpaint::text(p, place(QRect(third.left(), third.top(), third.width(), half)),
+                 m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + rowpaint::isolated(cached(AmountColumn)), rowpaint::font(base, 14, true), text, r);
+        rowpaint::number(p, place(QRect(third.left(), third.top() + half, third.width(), half)), cached(DateColumn), rowpaint::font(base, 12, false), muted, r);
     } else {
         const int left = avatar.right() + 12;
         const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox, link).left() - 8 : inner.right();
         const QRect head(left, inner.top(), std::max(0, right - left), 20);
-        rowpaint::text(p, head, number, rowpaint::font(base, 14, true), text);
-        rowpaint::text(p, head.translated(0, 20), name, rowpaint::font(base, 12, false), muted);
-        rowpaint::text(p, head.translated(0, 38), statusText, rowpaint::font(base, 12, true), tone);
+        rowpaint::number(p, place(head), number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, place(head.translated(0, 20)), name, rowpaint::font(base, 12, false), muted);
+        rowpaint::text(p, place(head.translated(0, 38)), statusText, rowpaint::font(base, 12, true), tone);
         const int valuesTop = inner.top() + 64;
         const int third = inner.width() / 3;
         const struct {
@@ -182,23 +185,23 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         };
         for (int i = 0; i < 3; ++i) {
             const QRect cell(inner.left() + i * third, valuesTop, third, 18);
-            rowpaint::text(p, cell, m_translate(QString::fromLatin1(values[i].label)), rowpaint::font(base, 12, false), muted,
+            rowpaint::text(p, place(cell), m_translate(QString::fromLatin1(values[i].label)), rowpaint::font(base, 12, false), muted,
                      values[i].align | Qt::AlignVCenter);
-            rowpaint::text(p, cell.translated(0, 20), values[i].value, rowpaint::font(base, 14, true), values[i].colour,
+            rowpaint::number(p, place(cell.translated(0, 20)), values[i].value, rowpaint::font(base, 14, true), values[i].colour,
                      values[i].align | Qt::AlignVCenter);
         }
         const int dividerY = partRect(option.rect, Part::Share, link).top() - 6;
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
-        rowpaint::icon(p, partRect(option.rect, Part::Share, link), kShareNodes, muted);
-        rowpaint::icon(p, partRect(option.rect, Part::Pdf, link), Icons::FilePdf, muted);
+        rowpaint::icon(p, place(partRect(option.rect, Part::Share, link)), kShareNodes, muted);
+        rowpaint::icon(p, place(partRect(option.rect, Part::Pdf, link)), Icons::FilePdf, muted);
     }
     if (link)
-        rowpaint::icon(p, partRect(option.rect, Part::CopyLink, link), Icons::Copy, muted);
-    rowpaint::icon(p, partRect(option.rect, Part::Menu, link), kEllipsisVertical, muted);
+        rowpaint::icon(p, place(partRect(option.rect, Part::CopyLink, link)), Icons::Copy, muted);
+    rowpaint::icon(p, place(partRect(option.rect, Part::Menu, link)), kEllipsisVertical, muted);
 
     if (m_selectionMode)
-        rowpaint::selectBox(p, partRect(option.rect, Part::SelectBox, link), m_selected.contains(id), option);
+        rowpaint::selectBox(p, place(partRect(option.rect, Part::SelectBox, link)), m_selected.contains(id), option);
     p->restore();
 }
 

@@ -37,7 +37,7 @@ void styleCard(QFrame *card)
 QLabel *iconLabel(char32_t glyph, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
+    label->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 18, Theme::color(Theme::Role::PrimaryText)));
     return label;
 }
 
@@ -156,7 +156,7 @@ void InvoiceCustomerSection::fill(const Json &partner, bool editable)
                               const QUrl &url) {
             auto *button = new QToolButton(this);
             button->setObjectName(QLatin1String(name));
-            button->setIcon(Icons::icon(glyph, style, Theme::color(Theme::Role::Primary)));
+            button->setIcon(Icons::icon(glyph, style, Theme::color(Theme::Role::PrimaryText)));
             button->setToolTip(text);
             button->setAccessibleName(text);
             button->setAutoRaise(true);

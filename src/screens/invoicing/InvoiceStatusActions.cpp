@@ -575,7 +575,7 @@ QToolButton *statusBarButton(char32_t glyph, const QString &label, const QString
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    button->setIcon(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)));
     button->setIconSize(QSize(20, 20));
     // A two-word label goes on two lines, so a narrow window shows whole words (the row scrolls
     // sideways rather than cut a label short).

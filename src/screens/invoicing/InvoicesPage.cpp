@@ -105,7 +105,7 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     makeCard(analytics);
     auto *analyticsLayout = new QHBoxLayout(analytics);
     auto *chartIcon = new QLabel(analytics);
-    chartIcon->setPixmap(Icons::pixmap(Icons::ChartBar, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
+    chartIcon->setPixmap(Icons::pixmap(Icons::ChartBar, Icons::Style::Solid, 18, Theme::color(Theme::Role::PrimaryText)));
     analyticsLayout->addWidget(chartIcon);
     analyticsLayout->addWidget(plainLabel(translate(QStringLiteral("invoices.analytics")), analytics), 1);
     auto *arrow = new QLabel(analytics);

@@ -77,7 +77,8 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
     auto *delegate = new CardDelegate(
         [this](const CardDelegate::Card &c) {
             QPainter *p = c.painter;
-            const QRect avatar(c.content.left(), c.content.top(), kAvatar, kAvatar);
+            // Laid out from the left; `c.place` draws each part where the list's direction puts it.
+            const QRect avatar = c.place(QRect(c.content.left(), c.content.top(), kAvatar, kAvatar));
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(Qt::NoPen);
@@ -93,28 +94,22 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
                     p->drawPixmap(avatar, loaded);
                 }
             } else {
-                p->setPen(Theme::color(Theme::Role::Primary));
+                p->setPen(c.ink(Theme::color(Theme::Role::Primary)));
                 QFont f = c.font;
                 f.setBold(true);
                 p->setFont(f);
                 p->drawText(avatar, Qt::AlignCenter, avatarText(c.row));
             }
             p->restore();
-            const QRect text = c.content.adjusted(kAvatar + 12, 0, 0, 0);
+            const QRect text = c.place(c.content.adjusted(kAvatar + 12, 0, 0, 0));
             const QFontMetrics fm(c.font);
             QFont bold = c.font;
             bold.setBold(true);
-            p->setFont(bold);
-            p->setPen(c.text);
             int y = text.top();
-            p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(bold).elidedText(pickerRowName(c.row), Qt::ElideRight, text.width()));
-            p->setFont(c.font);
-            p->setPen(c.secondaryText);
+            rowpaint::text(p, QRect(text.left(), y, text.width(), fm.height()), pickerRowName(c.row), bold, c.text);
             for (const QString &line : pickerContactLines(c.row)) {
                 y += fm.height();
-                p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                            fm.elidedText(line, Qt::ElideRight, text.width()));
+                rowpaint::text(p, QRect(text.left(), y, text.width(), fm.height()), line, c.font, c.secondaryText);
             }
         },
         kAvatar, m_view);

@@ -90,7 +90,8 @@ ProductSelector::ProductSelector(Callback onProductSelected, QString currency, J
     auto *delegate = new CardDelegate(
         [this, currencyText, buys](const CardDelegate::Card &c) {
             QPainter *p = c.painter;
-            const QRect thumb(c.content.left(), c.content.top(), kThumb, kThumb);
+            // Laid out from the left; `c.place` draws each part where the list's direction puts it.
+            const QRect thumb = c.place(QRect(c.content.left(), c.content.top(), kThumb, kThumb));
             p->save();
             const QString picture = json::str(c.row, "imageUrl");
             const QPixmap cached = picture.isEmpty() ? QPixmap() : m_pictureCache->picture(picture);
@@ -103,37 +104,28 @@ ProductSelector::ProductSelector(Callback onProductSelected, QString currency, J
                 p->drawRoundedRect(thumb, 6, 6);
                 const char32_t glyph = picture.isEmpty() ? kInventoryGlyph : Icons::Image;
                 p->drawPixmap(thumb.adjusted(13, 13, -13, -13),
-                              Icons::pixmap(glyph, Icons::Style::Solid, kThumb - 26, Theme::color(Theme::Role::Primary)));
+                              Icons::pixmap(glyph, Icons::Style::Solid, kThumb - 26, c.ink(Theme::color(Theme::Role::Primary))));
             }
             const qint64 stock = json::toInt(json::at(c.row, "stockQuantity"));
-            const QString stockText = tr("Stock: ") + QString::number(stock);
+            const QString stockText = tr("Stock: ") + rowpaint::isolated(QString::number(stock));
             const QFontMetrics fm(c.font);
             const int stockWidth = fm.horizontalAdvance(stockText) + 8;
-            p->setFont(c.font);
-            p->setPen(Theme::color(stock < 1 ? Theme::Role::Error : Theme::Role::Success));
-            p->drawText(QRect(c.content.right() - stockWidth, c.content.top(), stockWidth, kThumb),
-                        Qt::AlignRight | Qt::AlignVCenter, stockText);
+            rowpaint::text(p, c.place(QRect(c.content.right() - stockWidth, c.content.top(), stockWidth, kThumb)), stockText, c.font,
+                           c.ink(Theme::color(stock < 1 ? Theme::Role::Error : Theme::Role::Success)), Qt::AlignRight | Qt::AlignVCenter);
 
-            const QRect text = c.content.adjusted(kThumb + 12, 0, -stockWidth - 8, 0);
+            const QRect text = c.place(c.content.adjusted(kThumb + 12, 0, -stockWidth - 8, 0));
             QFont bold = c.font;
             bold.setBold(true);
             int y = text.top();
-            p->setFont(bold);
-            p->setPen(c.text);
-            p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(bold).elidedText(json::str(c.row, "productname"), Qt::ElideRight, text.width()));
-            p->setFont(c.font);
-            p->setPen(c.secondaryText);
+            rowpaint::text(p, QRect(text.left(), y, text.width(), fm.height()), json::str(c.row, "productname"), bold, c.text);
             if (const QString sku = json::str(c.row, "sku"); !sku.isEmpty()) {
                 y += fm.height();
-                p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                            fm.elidedText(tr("SKU: ") + sku, Qt::ElideRight, text.width()));
+                rowpaint::text(p, QRect(text.left(), y, text.width(), fm.height()), tr("SKU: ") + rowpaint::isolated(sku), c.font,
+                               c.secondaryText);
             }
             y += fm.height();
-            p->setFont(bold);
-            p->setPen(c.text);
-            p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        invoicing::moneyText(invoicing::sidePrice(c.row, buys), currencyText));
+            rowpaint::number(p, QRect(text.left(), y, text.width(), fm.height()),
+                             invoicing::moneyText(invoicing::sidePrice(c.row, buys), currencyText), bold, c.text);
             p->restore();
         },
         std::max(kThumb, fontMetrics().height() * 3) + 2 * CardDelegate::padding + CardDelegate::margin, m_view);

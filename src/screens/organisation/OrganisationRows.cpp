@@ -9,6 +9,7 @@
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -41,7 +42,7 @@ OrganisationRows::OrganisationRows(QWidget *parent) : QListView(parent)
     setMouseTracking(true);
     auto *delegate = new CardDelegate(
         [this](const CardDelegate::Card &card) {
-            paintRow(card.painter, card.content, card.row, card.text, card.secondaryText);
+            paintRow(card);
         },
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);
@@ -82,39 +83,38 @@ QRect OrganisationRows::penArea(const QRect &row)
     return QRect(content.right() - kTrailingWidth / 2, content.top(), kTrailingWidth / 2 + 1, content.height());
 }
 
-void OrganisationRows::paintRow(QPainter *p, const QRect &r, const Json &row, const QColor &text, const QColor &muted)
+void OrganisationRows::paintRow(const CardDelegate::Card &card)
 {
+    QPainter *p = card.painter;
+    const QRect &r = card.content;
+    const Json &row = card.row;
     const bool current = api::organisation::isCurrent(row);
     if (current) {
         const int pad = CardDelegate::padding;
         p->fillRect(r.adjusted(-pad, -pad, pad, pad), Theme::withAlpha(Theme::Role::Primary, 0.1));
     }
+    // Laid out from the left; `card.place` draws each part where the list's direction puts it.
     const QRect logo(r.left(), r.center().y() - kLogoSize / 2, kLogoSize, kLogoSize);
-    p->drawPixmap(logo, avatarFor(row));
+    p->drawPixmap(card.place(logo), avatarFor(row));
 
     const QRect trailing(r.right() - kTrailingWidth, r.top(), kTrailingWidth, r.height());
     const QRect mark(trailing.left() + (kTrailingWidth / 2 - kMarkSize) / 2, r.center().y() - kMarkSize / 2, kMarkSize,
                      kMarkSize);
-    // Light green for the others: the same green at reduced strength reads in both themes.
-    const QColor markColour = current ? Theme::color(Theme::Role::Success) : Theme::withAlpha(Theme::Role::Success, 0.55);
-    p->drawPixmap(mark, Icons::pixmap(OrganisationGlyph::CircleCheck, current ? Icons::Style::Solid : Icons::Style::Regular,
-                                      kMarkSize, markColour));
+    // The others' mark is the outline of the current one's: the same green, as dark as it must be.
+    const QColor markColour = card.ink(Theme::color(Theme::Role::Success));
+    p->drawPixmap(card.place(mark), Icons::pixmap(OrganisationGlyph::CircleCheck, current ? Icons::Style::Solid : Icons::Style::Regular,
+                                                  kMarkSize, markColour));
     const QRect pen(mark.right() + kTrailingWidth / 2 - kMarkSize + 2, r.center().y() - 9, 18, 18);
-    p->drawPixmap(pen, Icons::pixmap(Icons::Pen, Icons::Style::Solid, 18, muted));
+    p->drawPixmap(card.place(pen), Icons::pixmap(Icons::Pen, Icons::Style::Solid, 18, card.secondaryText));
 
     const QRect texts(logo.right() + 12, r.top(), trailing.left() - logo.right() - 16, r.height());
-    QFont bold = p->font();
+    QFont bold = card.font;
     bold.setBold(true);
-    const QFont plain = p->font();
-    p->setFont(bold);
-    p->setPen(text);
     const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
-    p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(bold).elidedText(title(row), Qt::ElideRight, top.width()));
-    p->setFont(plain);
-    p->setPen(muted);
+    rowpaint::text(p, card.place(top), title(row), bold, card.text, Qt::AlignLeft | Qt::AlignBottom);
     const QRect bottom(texts.left(), top.bottom() + 2, texts.width(), texts.height() / 2);
-    const QString id = QStringLiteral("ID: ") + json::str(row, "id");
-    p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop, QFontMetrics(plain).elidedText(id, Qt::ElideRight, bottom.width()));
+    rowpaint::text(p, card.place(bottom), QStringLiteral("ID: ") + rowpaint::isolated(json::str(row, "id")), card.font, card.secondaryText,
+                   Qt::AlignLeft | Qt::AlignTop);
 }
 
 QPixmap OrganisationRows::avatarFor(const Json &organisation)
@@ -140,7 +140,7 @@ void OrganisationRows::clickedAt(const QModelIndex &index, const QPoint &positio
     if (!index.isValid())
         return;
     const Json &row = organisationAt(index.row());
-    if (penArea(visualRect(index)).contains(position))
+    if (penArea(visualRect(index)).contains(rowpaint::Mirror{layoutDirection(), visualRect(index)}.logical(position)))
         emit editRequested(row);
     else
         emit switchRequested(json::str(row, "id"));
@@ -188,10 +188,11 @@ bool OrganisationRows::viewportEvent(QEvent *event)
             const QRect row = visualRect(index);
             const QRect pen = penArea(row);
             const QRect mark(pen.left() - kTrailingWidth / 2, pen.top(), kTrailingWidth / 2, pen.height());
+            const QPoint at = rowpaint::Mirror{layoutDirection(), row}.logical(help->pos());
             QString tip;
-            if (pen.contains(help->pos()))
+            if (pen.contains(at))
                 tip = QStringLiteral("Edit");
-            else if (mark.contains(help->pos()))
+            else if (mark.contains(at))
                 tip = switchTip(organisationAt(index.row()));
             if (!tip.isEmpty()) {
                 QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
@@ -213,27 +214,22 @@ InvitationRows::InvitationRows(QWidget *parent) : QListView(parent)
             QPainter *p = card.painter;
             const QRect r = card.content;
             const QRect mark(r.right() - kMarkSize, r.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
-            p->drawPixmap(mark, Icons::pixmap(OrganisationGlyph::CircleCheck, Icons::Style::Regular, kMarkSize,
-                                              Theme::color(Theme::Role::Success)));
+            p->drawPixmap(card.place(mark), Icons::pixmap(OrganisationGlyph::CircleCheck, Icons::Style::Regular, kMarkSize,
+                                                          card.ink(Theme::color(Theme::Role::Success))));
             const QRect texts(r.left(), r.top(), mark.left() - r.left() - 8, r.height());
             QFont bold = card.font;
             bold.setBold(true);
-            p->setFont(bold);
-            p->setPen(card.text);
             const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
-            const QString from = QStringLiteral("From: ") + json::str(card.row, "inviter");
-            p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(bold).elidedText(from, Qt::ElideRight, top.width()));
-            p->setFont(card.font);
-            p->setPen(card.secondaryText);
+            rowpaint::text(p, card.place(top), QStringLiteral("From: ") + json::str(card.row, "inviter"), bold, card.text,
+                           Qt::AlignLeft | Qt::AlignBottom);
             const QRect bottom(texts.left(), top.bottom() + 2, texts.width(), texts.height() / 2);
-            const QString id = QStringLiteral("Organization ID: ") + json::str(card.row, "organisation");
-            p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                        QFontMetrics(card.font).elidedText(id, Qt::ElideRight, bottom.width()));
+            rowpaint::text(p, card.place(bottom), QStringLiteral("Organization ID: ") + rowpaint::isolated(json::str(card.row, "organisation")),
+                           card.font, card.secondaryText, Qt::AlignLeft | Qt::AlignTop);
         },
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && acceptArea(visualRect(index)).contains(m_pressedAt))
+        if (index.isValid() && acceptArea(visualRect(index)).contains(rowpaint::Mirror{layoutDirection(), visualRect(index)}.logical(m_pressedAt)))
             emit acceptRequested(json::str(invitationAt(index.row()), "organisation"));
     });
     // A screen reader's press accepts, as Enter on the card does.

@@ -5,6 +5,7 @@
 // F2 or the row's context menu asks for the wizard.
 #include <QListView>
 #include "core/Json.h"
+#include "screens/partials/list/CardDelegate.h"
 
 class PictureCache;
 class RecordTableModel;
@@ -36,7 +37,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    void paintRow(QPainter *p, const QRect &content, const Json &row, const QColor &text, const QColor &muted);
+    void paintRow(const CardDelegate::Card &card);
     void clickedAt(const QModelIndex &index, const QPoint &position);
     QPixmap avatarFor(const Json &organisation);
 

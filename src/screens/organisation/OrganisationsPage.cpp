@@ -242,7 +242,7 @@ QWidget *OrganisationsPage::_buildJoinCard()
     layout->addWidget(_picture, 1, Qt::AlignHCenter);
     // The same picture the dashboard's join card shows, from the API host.
     _picture->load(AppConfig::buildApiUrl(QStringLiteral("/static/images/join_organisation.png")).toString(),
-                   Icons::pixmap(0xF110, Icons::Style::Solid, 32, Theme::color(Theme::Role::Primary)),
+                   Icons::pixmap(0xF110, Icons::Style::Solid, 32, Theme::color(Theme::Role::PrimaryText)),
                    Icons::pixmap(0xF06A, Icons::Style::Solid, 32, Theme::color(Theme::Role::Error)));
     return frame;
 }

@@ -4,6 +4,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowPainting.h"
 #include "screens/partials/list/RowActivation.h"
 
 #include <QKeyEvent>
@@ -45,24 +46,19 @@ UserRows::UserRows(QWidget *parent) : QListView(parent)
         [this](const CardDelegate::Card &card) {
             QPainter *p = card.painter;
             const QRect r = card.content;
+            // Laid out from the left; `card.place` draws each part where the list's direction puts it.
             const QRect avatar(r.left(), r.center().y() - kAvatar / 2, kAvatar, kAvatar);
-            p->drawPixmap(avatar, avatarFor(card.row));
+            p->drawPixmap(card.place(avatar), avatarFor(card.row));
             const int pen = 20;
             const QRect penBox(r.right() - pen, r.center().y() - pen / 2, pen, pen);
-            p->drawPixmap(penBox, Icons::pixmap(Icons::Pen, Icons::Style::Solid, pen, card.secondaryText));
+            p->drawPixmap(card.place(penBox), Icons::pixmap(Icons::Pen, Icons::Style::Solid, pen, card.secondaryText));
             const QRect texts(avatar.right() + 12, r.top(), penBox.left() - avatar.right() - 24, r.height());
             QFont bold = card.font;
             bold.setBold(true);
-            p->setFont(bold);
-            p->setPen(card.text);
             const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
-            p->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
-                        QFontMetrics(bold).elidedText(title(card.row), Qt::ElideRight, top.width()));
-            p->setFont(card.font);
-            p->setPen(card.secondaryText);
+            rowpaint::text(p, card.place(top), title(card.row), bold, card.text, Qt::AlignLeft | Qt::AlignBottom);
             const QRect bottom(texts.left(), top.bottom() + 2, texts.width(), texts.height() / 2);
-            p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                        QFontMetrics(card.font).elidedText(json::str(card.row, "email"), Qt::ElideRight, bottom.width()));
+            rowpaint::text(p, card.place(bottom), json::str(card.row, "email"), card.font, card.secondaryText, Qt::AlignLeft | Qt::AlignTop);
         },
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);

@@ -5,6 +5,7 @@
 #include "core/Http.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QBoxLayout>
 #include <QDebug>
 #include <QEvent>
 #include <QPointer>
@@ -90,12 +91,20 @@ void CheckedWrites::setView(WriteCheckView *view)
 WriteCheckView *CheckedWrites::view()
 {
     if (!m_view) {
-        // Across the foot of the page, above its content, until the write is decided.
+        // At the foot of the page, in its flow, until the write is decided: the page's own
+        // controls move up above it rather than lie under it. A page without a column to join
+        // has it laid across its foot, above its content.
         auto *view = new WriteCheckView(page());
         setView(view);
         m_ownView = true;
-        page()->installEventFilter(this);
         view->hide();
+        if (auto *column = qobject_cast<QBoxLayout *>(page()->layout());
+            column && (column->direction() == QBoxLayout::TopToBottom)) {
+            column->addWidget(view);
+            m_inFlow = true;
+        } else {
+            page()->installEventFilter(this);
+        }
     }
     return m_view;
 }
@@ -109,7 +118,7 @@ bool CheckedWrites::eventFilter(QObject *watched, QEvent *event)
 
 void CheckedWrites::placeView()
 {
-    if (!m_ownView || !m_view || !page())
+    if (!m_ownView || m_inFlow || !m_view || !page())
         return;
     const int margin = 8;
     const int width = page()->width() - 2 * margin;

@@ -203,6 +203,7 @@ private:
     // A view the page gave may go with a form that closes: the page's own one then stands in.
     QPointer<WriteCheckView> m_view;
     bool m_ownView = false;
+    bool m_inFlow = false;  // the own view sits in the page's column
     // What the view's buttons do for the write it shows.
     std::function<void()> m_checkAgain;
     std::function<void()> m_sendAgain;

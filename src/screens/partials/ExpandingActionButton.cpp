@@ -1,6 +1,7 @@
 #include "screens/partials/ExpandingActionButton.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -87,14 +88,18 @@ void ExpandingActionButton::place()
     layout()->activate();
     const QSize size = sizeHint();
     const QWidget *page = parentWidget();
-    setGeometry(page->width() - Margin - size.width(), page->height() - Margin - size.height(), size.width(),
-                size.height());
+    // At the end corner of the page's foot (the left one right to left), above a write's check view.
+    const int x = page->layoutDirection() == Qt::RightToLeft ? Margin : page->width() - Margin - size.width();
+    setGeometry(x, floatingFoot(page) - Margin - size.height(), size.width(), size.height());
 }
 
 bool ExpandingActionButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         place();
+        // Again once the page's layout has settled: a check view shown at its foot moves the foot.
+        QMetaObject::invokeMethod(this, &ExpandingActionButton::place, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -10,3 +10,8 @@ class QToolButton;
 class QWidget;
 
 QToolButton *floatingButton(QWidget *page, char32_t icon, const QString &name, const QString &objectName);
+
+// Keeps a button floating at the end corner of its page's foot (the left one right to left),
+// `margin` from the edges and above a write's check view while one shows, placed again whenever
+// the page's size or layout changes.
+void floatAtFoot(QWidget *button, int margin);

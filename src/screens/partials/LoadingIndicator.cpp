@@ -60,7 +60,7 @@ QWidget *loadingView(QWidget *parent, const QString &caption)
     column->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, view), 0, Qt::AlignCenter);
     if (!caption.isEmpty()) {
         QLabel *text = plainLabel(caption, view);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Primary)));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::PrimaryText)));
         column->addWidget(text, 0, Qt::AlignCenter);
     }
     column->addStretch(1);

@@ -13,6 +13,13 @@ inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
     return label;
 }
 
+// A text for a button, a tab or a label with a buddy, shown as written: there a lone "&" marks a
+// shortcut key and vanishes ("Save & Exit" would read "Save _Exit").
+inline QString withoutShortcut(const QString &text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
 // Tooltips turn text that looks like markup into rich text; this form always shows the text
 // as written, for tooltips carrying text from the server or the user.
 inline QString plainToolTip(const QString &text)

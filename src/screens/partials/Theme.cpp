@@ -11,6 +11,8 @@
 namespace {
 // The stored primary colour is an ARGB number; without one, the program's blue.
 constexpr QRgb kDefaultPrimary = 0xFF2196F3;
+// What text asks of its background, with a little room for rounding on the way to the screen.
+constexpr double kTextRatio = 4.6;
 
 struct Pair {
     QRgb light;
@@ -29,22 +31,23 @@ Pair pairOf(Theme::Role role)
     case R::Outline: return {0xFF767676, 0xFF8C8C8C};
     case R::Shadow: return {0x3C000000, 0x78000000};
     case R::Overlay: return {0xBE000000, 0xD2000000};
+    // Texts read at 4.5:1 or more on the cards and on the window, in both themes.
     case R::Text: return {0xFF212121, 0xFFEEEEEE};
-    case R::MutedText: return {0xFF757575, 0xFFB0B0B0};
+    case R::MutedText: return {0xFF616161, 0xFFC4C4C4};
     case R::Link: return {0xFF1565C0, 0xFF90CAF9};
-    case R::Error: return {0xFFD32F2F, 0xFFEF9A9A};
+    case R::Error: return {0xFFC62828, 0xFFEF9A9A};
     case R::ErrorFill: return {0xFFC62828, 0xFFB71C1C};
     case R::ErrorSurface: return {0xFFFFEBEE, 0xFF4A2326};
-    case R::Success: return {0xFF2E7D32, 0xFF81C784};
+    case R::Success: return {0xFF276E2B, 0xFF81C784};
     case R::SuccessFill: return {0xFF2E7D32, 0xFF2E7D32};
     case R::SuccessSurface: return {0xFFE8F5E9, 0xFF1F3A24};
-    case R::Warning: return {0xFFFF8F00, 0xFFFFB74D};
+    case R::Warning: return {0xFF9A5B00, 0xFFFFB74D};
     case R::WarningFill: return {0xFFFFC107, 0xFFFFB300};
     case R::WarningSurface: return {0xFFFFF8E1, 0xFF3E3420};
     case R::OnWarningSurface: return {0xFF212121, 0xFFFFF3E0};
     case R::WarningText: return {0xFF8A5A00, 0xFFFFD54F};
     case R::OnWarningFill: return {0xFF000000, 0xFF000000};
-    case R::Info: return {0xFF1E88E5, 0xFF64B5F6};
+    case R::Info: return {0xFF1565C0, 0xFF64B5F6};
     case R::InfoFill: return {0xFF1565C0, 0xFF1565C0};
     case R::InfoSurface: return {0xFFE3F2FD, 0xFF1E3A5F};
     case R::Neutral: return {0xFF555555, 0xFFBDBDBD};
@@ -53,17 +56,19 @@ Pair pairOf(Theme::Role role)
     case R::Highlight: return {0xFFF9A825, 0xFFFDD835};
     case R::Brand: return {0xFF009688, 0xFF26A69A};
     case R::Google: return {0xFFDB4437, 0xFFE57368};
-    // Status colours keep their light values for the help desk's meaning; the dark ones are
-    // lighter so that they stand out on a dark card.
-    case R::StatusGreen: return {0xFF4CAF50, 0xFF66BB6A};
-    case R::StatusBlue: return {0xFF2196F3, 0xFF42A5F5};
-    case R::StatusOrange: return {0xFFFF9800, 0xFFFFA726};
-    case R::StatusRed: return {0xFFF44336, 0xFFEF5350};
-    case R::StatusGrey: return {0xFF9E9E9E, 0xFF757575};
+    // Status colours: in the light theme as dark as an icon needs on the window (3:1), in the
+    // dark one light enough to stand out on a dark card. Text in a status colour is made legible
+    // (4.5:1) against what it is drawn on.
+    case R::StatusGreen: return {0xFF388E3C, 0xFF66BB6A};
+    case R::StatusBlue: return {0xFF1976D2, 0xFF42A5F5};
+    case R::StatusOrange: return {0xFFE65100, 0xFFFFA726};
+    case R::StatusRed: return {0xFFD32F2F, 0xFFEF5350};
+    case R::StatusGrey: return {0xFF757575, 0xFF9E9E9E};
     case R::StatusPurple: return {0xFF9C27B0, 0xFFAB47BC};
     case R::StatusBrown: return {0xFF795548, 0xFF8D6E63};
     case R::StatusBlueGrey: return {0xFF607D8B, 0xFF78909C};
-    case R::Primary: break;
+    case R::Primary:
+    case R::PrimaryText: break;
     }
     return {kDefaultPrimary, kDefaultPrimary};
 }
@@ -82,12 +87,15 @@ QColor Theme::color(Role role) { return color(role, isDark()); }
 
 QColor Theme::color(Role role, bool dark)
 {
-    if (role == Role::Primary) {
-        // The user's own choice, the same in both themes.
+    if (role == Role::Primary || role == Role::PrimaryText) {
+        // The user's own choice, made as dark as white text on it needs to read (and, in the light
+        // theme, as its own text on the window needs), or as light as its text on the dark window.
         const auto argb = Preferences::instance().getInt(QStringLiteral("primaryColor"));
         QColor chosen = QColor::fromRgba(static_cast<QRgb>(argb.value_or(kDefaultPrimary)));
         chosen.setAlpha(255);
-        return chosen;
+        if (role == Role::PrimaryText && dark)
+            return legible(chosen, color(Role::Surface, true), kTextRatio);
+        return legible(chosen, dark ? color(Role::OnPrimary, true) : color(Role::Surface, false), kTextRatio);
     }
     const Pair pair = pairOf(role);
     return QColor::fromRgba(dark ? pair.dark : pair.light);
@@ -109,6 +117,12 @@ QColor Theme::withAlpha(Role role, qreal alpha)
     return c;
 }
 
+QColor Theme::mixed(const QColor &ground, const QColor &over, qreal opacity)
+{
+    const auto mix = [opacity](float a, float b) { return float(a + (b - a) * opacity); };
+    return QColor::fromRgbF(mix(ground.redF(), over.redF()), mix(ground.greenF(), over.greenF()), mix(ground.blueF(), over.blueF()));
+}
+
 double Theme::contrast(const QColor &a, const QColor &b)
 {
     auto luminance = [](const QColor &c) {
@@ -121,6 +135,10 @@ double Theme::contrast(const QColor &a, const QColor &b)
 
 QColor Theme::legible(const QColor &ink, const QColor &background, double ratio)
 {
+    QColor opaque = ink.toRgb();
+    opaque.setAlpha(255);
+    if (contrast(opaque, background) >= ratio)
+        return opaque;  // as chosen: it reads already
     QColor out = ink.toHsl();
     out.setAlpha(255);
     const bool darken = background.lightnessF() >= 0.5;

@@ -8,7 +8,8 @@
 class Theme {
 public:
     enum class Role {
-        Primary,           // the user's chosen primary colour (stored preference)
+        Primary,           // the user's chosen primary colour (stored preference), dark enough under white text
+        PrimaryText,       // the primary colour for text and icons on the window or a card, in both themes
         OnPrimary,         // text and icons drawn on a coloured fill
         Surface,           // the window background
         Card,              // raised content: cards, fields
@@ -60,6 +61,8 @@ public:
     static QString css(const QColor &colour);
     // The role's colour with another opacity, 0 to 1.
     static QColor withAlpha(Role role, qreal alpha);
+    // `over` laid on `ground` at that opacity, as one opaque colour (a wash of a tone on a card).
+    static QColor mixed(const QColor &ground, const QColor &over, qreal opacity);
     // The contrast ratio of two opaque colours (1 to 21), as the accessibility guidelines count it.
     static double contrast(const QColor &a, const QColor &b);
     // The colour made darker (on a light background) or lighter (on a dark one), keeping its hue,

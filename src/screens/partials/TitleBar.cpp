@@ -5,7 +5,41 @@
 #include "screens/partials/PlainWidgets.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
+
+TitleLabel::TitleLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TitleLabel::minimumSizeHint() const
+{
+    // Room for the ellipsis alone: the bar's buttons keep their room, the title gives way.
+    QSize size = QLabel::minimumSizeHint();
+    size.setWidth(fontMetrics().horizontalAdvance(QChar(0x2026)) + 2 * margin());
+    return size;
+}
+
+QString TitleLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width() - 2 * margin()));
+}
+
+void TitleLabel::paintEvent(QPaintEvent *)
+{
+    const QString shown = shownText();
+    // The whole title on hovering a cut one; a screen reader reads text(), whole, as the name.
+    const QString tip = shown == text() ? QString() : plainToolTip(text());
+    if (toolTip() != tip)
+        setToolTip(tip);
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
+                          int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(), isEnabled(), shown, foregroundRole());
+}
 
 TitleBar makeTitleBar(QWidget *page, const QString &title)
 {
@@ -22,7 +56,7 @@ TitleBar makeTitleBar(QWidget *page, const QString &title)
     QObject::connect(back, &QToolButton::clicked, page, [page] { BackControl::goBack(page); });
     BackControl::showWhilePageBelow(back, page);
     row->addWidget(back);
-    auto *label = plainLabel(title, bar);
+    auto *label = new TitleLabel(title, bar);
     label->setObjectName(QStringLiteral("pageTitle"));
     setTitleFont(label);
     row->addWidget(label, 1);

@@ -3,8 +3,22 @@
 // The page adds its own actions to the returned row.
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 
-class QLabel;
+// A page's title: shown whole while it fits, else cut with an ellipsis at its end, never widening
+// the window (a long partner name at 400 px). text() and the accessible name keep it whole, and
+// its tooltip shows it whole while it is cut.
+class TitleLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TitleLabel(const QString &text = {}, QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 struct TitleBar {
     QFrame *bar;

@@ -20,6 +20,15 @@ QPushButton *checkButton(const QString &text, const QString &name, QWidget *pare
 }
 } // namespace
 
+int floatingFoot(const QWidget *page)
+{
+    int foot = page->height();
+    for (const WriteCheckView *view : page->findChildren<WriteCheckView *>(Qt::FindDirectChildrenOnly))
+        if (view->isVisible())
+            foot = std::min(foot, view->y() - 8);
+    return foot;
+}
+
 WriteCheckView::WriteCheckView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("writeCheck"));

@@ -18,6 +18,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+// Where a page's floating buttons must end: above a write's check view while one shows at the
+// page's foot, else at the page's own foot.
+int floatingFoot(const QWidget *page);
+
 class WriteCheckView : public QFrame {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -49,7 +50,7 @@ PrinterRows::PrinterRows(Look look, QWidget *parent) : QListView(parent), m_look
     setAccessibleName(QStringLiteral("Printers"));
     setMouseTracking(true);
     auto *delegate = new CardDelegate(
-        [this](const CardDelegate::Card &card) { paintRow(card.painter, card.content, card.row, card.text, card.secondaryText); },
+        [this](const CardDelegate::Card &card) { paintRow(card); },
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { clickedAt(index, m_releasedAt); });
@@ -97,11 +98,15 @@ QRect PrinterRows::markArea(int row) const
 QRect PrinterRows::actionArea(int row, int action) const
 {
     const int actions = int(lookAt(row).actions.size());
-    return trailingSquare(printerRowContent(visualRect(m_model->index(row, 0))), actions - action);
+    const QRect item = visualRect(m_model->index(row, 0));
+    return rowpaint::Mirror{layoutDirection(), item}(trailingSquare(printerRowContent(item), actions - action));
 }
 
-void PrinterRows::paintRow(QPainter *p, const QRect &r, const Json &row, const QColor &text, const QColor &muted) const
+void PrinterRows::paintRow(const CardDelegate::Card &card) const
 {
+    QPainter *p = card.painter;
+    const QRect &r = card.content;
+    const Json &row = card.row;
     const PrinterRowLook look = m_look(row);
     const bool selected = !m_selectedId.isEmpty() && json::str(row, "id") == m_selectedId;
     if (selected) {
@@ -112,20 +117,22 @@ void PrinterRows::paintRow(QPainter *p, const QRect &r, const Json &row, const Q
         p->setPen(QPen(Theme::color(Theme::Role::Info), 2));
         p->drawRect(tint.adjusted(1, 1, -1, -1));
     }
+    // Laid out from the left; `card.place` draws each part where the list's direction puts it.
     const QRect icon(r.left(), r.center().y() - kIconSize / 2, kIconSize, kIconSize);
-    p->drawPixmap(icon, Icons::pixmap(look.icon, look.iconStyle, kIconSize, look.iconColour));
+    p->drawPixmap(card.place(icon), Icons::pixmap(look.icon, look.iconStyle, kIconSize, card.ink(look.iconColour)));
 
     // The trailing buttons: the actions, then the mark.
     const int actions = int(look.actions.size());
     for (int i = 0; i < actions; ++i) {
         const QRect button = trailingSquare(r, actions - i);
         const QRect glyph = button.adjusted(6, 6, -6, -6);
-        p->drawPixmap(glyph, Icons::pixmap(look.actions[i].icon, Icons::Style::Solid, glyph.width(),
-                                           look.actions[i].colour.isValid() ? look.actions[i].colour : muted));
+        p->drawPixmap(card.place(glyph), Icons::pixmap(look.actions[i].icon, Icons::Style::Solid, glyph.width(),
+                                                       look.actions[i].colour.isValid() ? card.ink(look.actions[i].colour)
+                                                                                         : card.secondaryText));
     }
-    const QRect mark = trailingSquare(r, 0).adjusted(6, 6, -6, -6);
+    const QRect mark = card.place(trailingSquare(r, 0).adjusted(6, 6, -6, -6));
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(selected ? Theme::color(Theme::Role::Primary) : muted, 2));
+    p->setPen(QPen(selected ? Theme::color(Theme::Role::Primary) : card.secondaryText, 2));
     p->setBrush(Qt::NoBrush);
     p->drawEllipse(mark);
     if (selected) {
@@ -137,23 +144,15 @@ void PrinterRows::paintRow(QPainter *p, const QRect &r, const Json &row, const Q
     const int textLeft = icon.right() + 12;
     const int textRight = trailingSquare(r, actions).left() - kGap;
     const QRect texts(textLeft, r.top(), std::max(0, textRight - textLeft), r.height());
-    QFont bold = p->font();
+    QFont bold = card.font;
     bold.setBold(true);
-    const QFont plain = p->font();
     const int line = texts.height() / 3;
-    p->setFont(bold);
-    p->setPen(text);
     const QRect first(texts.left(), texts.top(), texts.width(), line);
-    p->drawText(first, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(look.title, Qt::ElideRight, first.width()));
-    p->setFont(plain);
-    p->setPen(muted);
+    rowpaint::text(p, card.place(first), look.title, bold, card.text);
     const QRect second(texts.left(), first.bottom() + 1, texts.width(), line);
-    p->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(plain).elidedText(look.subtitle, Qt::ElideRight, second.width()));
-    p->setFont(bold);
-    p->setPen(look.statusColour);
+    rowpaint::text(p, card.place(second), look.subtitle, card.font, card.secondaryText);
     const QRect third(texts.left(), second.bottom() + 1, texts.width(), line);
-    p->drawText(third, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(look.status, Qt::ElideRight, third.width()));
+    rowpaint::text(p, card.place(third), look.status, bold, card.ink(look.statusColour));
 }
 
 void PrinterRows::clickedAt(const QModelIndex &index, const QPoint &position)

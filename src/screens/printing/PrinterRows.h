@@ -7,6 +7,7 @@
 #include <QListView>
 #include <functional>
 #include "core/Json.h"
+#include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/Icons.h"
 
 class RecordTableModel;
@@ -57,7 +58,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    void paintRow(QPainter *p, const QRect &content, const Json &row, const QColor &text, const QColor &muted) const;
+    void paintRow(const CardDelegate::Card &card) const;
     void clickedAt(const QModelIndex &index, const QPoint &position);
     void fitHeight();
 

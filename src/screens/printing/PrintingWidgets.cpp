@@ -35,7 +35,8 @@ QFrame *tintedCard(Theme::Role role, QVBoxLayout *&column, QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("tintedCard"));
     frame->setStyleSheet(QStringLiteral("#tintedCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                             .arg(Theme::css(Theme::withAlpha(role, Theme::isDark() ? 0.22 : 0.12)),
+                             // A light wash: the muted texts on it still read at 4.5:1 in both themes.
+                             .arg(Theme::css(Theme::withAlpha(role, 0.12)),
                                   Theme::css(Theme::withAlpha(role, 0.45))));
     column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);

@@ -104,10 +104,10 @@ ReceiptTestDialog::ReceiptTestDialog(ReceiptPrinter &printer, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     m_basic = new QPushButton(Icons::icon(Icons::Print), QStringLiteral("Basic Test"), this);
-    m_basic->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 12px; }")
+    m_basic->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 12px; } QPushButton:focus { border: 2px solid palette(text); }")
                                .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     m_advanced = new QPushButton(QStringLiteral("Advanced Test"), this);
-    m_advanced->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 12px; }")
+    m_advanced->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 12px; } QPushButton:focus { border: 2px solid palette(text); }")
                                   .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_basic, &QPushButton::clicked, this, &ReceiptTestDialog::_runBasicTest);
     connect(m_advanced, &QPushButton::clicked, this, &ReceiptTestDialog::_runAdvancedTest);

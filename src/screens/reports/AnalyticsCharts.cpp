@@ -5,6 +5,7 @@
 #include "screens/partials/ChartViews.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -443,14 +444,14 @@ public:
         const Json row = index.data(RecordTableModel::RowRole).value<Json>();
         const QRect r = option.rect.adjusted(4, 8, -4, -8);
         painter->save();
+        // Laid out from the left; `place` draws each part where the list's direction puts it (the
+        // bar grows from the reading side).
+        const rowpaint::Mirror place = rowpaint::follow(painter, option, option.rect);
         QFont bold = option.font;
         bold.setBold(true);
-        painter->setFont(bold);
-        painter->setPen(Theme::color(Theme::Role::Text));
+        const QColor ink = Theme::color(Theme::Role::Text);
         const int nameHeight = option.fontMetrics.height();
-        painter->drawText(QRect(r.left(), r.top(), r.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(bold).elidedText(reports::labelOf(row, "partner"), Qt::ElideRight, r.width()));
-        painter->setFont(option.font);
+        rowpaint::text(painter, place(QRect(r.left(), r.top(), r.width(), nameHeight)), reports::labelOf(row, "partner"), bold, ink);
         const double balance = reports::valueOf(row, "balance");
         const QString amount = reports::formatCurrency(balance);
         const int amountWidth = option.fontMetrics.horizontalAdvance(amount);
@@ -458,14 +459,13 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Theme::color(Theme::Role::NeutralSurface));
-        painter->drawRoundedRect(bar, 4, 4);
+        painter->drawRoundedRect(place(bar), 4, 4);
         const double fraction = reports::balanceFraction(balance, m_largest);
         if (fraction > 0) {
             painter->setBrush(seriesColor(index.row()));
-            painter->drawRoundedRect(QRect(bar.left(), bar.top(), int(bar.width() * fraction), bar.height()), 4, 4);
+            painter->drawRoundedRect(place(QRect(bar.left(), bar.top(), int(bar.width() * fraction), bar.height())), 4, 4);
         }
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(QRect(bar.right() + 8, bar.top(), amountWidth, bar.height()), Qt::AlignVCenter, amount);
+        rowpaint::number(painter, place(QRect(bar.right() + 8, bar.top(), amountWidth, bar.height())), amount, option.font, ink);
         painter->restore();
     }
 

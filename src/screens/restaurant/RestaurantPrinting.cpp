@@ -147,23 +147,20 @@ void paintKitchenItem(const CardDelegate::Card &c)
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
     p->setBrush(Theme::color(Theme::Role::WarningSurface));
-    p->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    p->drawRoundedRect(c.place(pill), pill.height() / 2.0, pill.height() / 2.0);
     p->setFont(small);
-    p->setPen(Theme::color(Theme::Role::StatusOrange));
-    p->drawText(pill, Qt::AlignCenter, badge);
+    // The orange as dark as text on the badge needs.
+    p->setPen(Theme::legible(Theme::color(Theme::Role::StatusOrange), Theme::color(Theme::Role::WarningSurface)));
+    p->drawText(c.place(pill), Qt::AlignCenter, badge);
     p->restore();
 
+    // Laid out from the left; `c.place` draws each part where the list's direction puts it.
     const QRect text(c.content.left(), c.content.top(), pill.left() - c.content.left() - 8, c.content.height());
     QFont medium = c.font;
     medium.setWeight(QFont::Medium);
-    p->setFont(medium);
-    p->setPen(c.text);
-    p->drawText(QRect(text.left(), text.top(), text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(medium).elidedText(json::str(c.row, "name"), Qt::ElideRight, text.width()));
-    p->setFont(small);
-    p->setPen(c.secondaryText);
-    p->drawText(QRect(text.left(), text.top() + fm.height(), text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Qty: ") + json::str(c.row, "quantity"));
+    rowpaint::text(p, c.place(QRect(text.left(), text.top(), text.width(), fm.height())), json::str(c.row, "name"), medium, c.text);
+    rowpaint::text(p, c.place(QRect(text.left(), text.top() + fm.height(), text.width(), sm.height())),
+                   QStringLiteral("Qty: ") + rowpaint::isolated(json::str(c.row, "quantity")), small, c.secondaryText);
 }
 
 } // namespace

@@ -134,7 +134,7 @@ QWidget *RestaurantSplitTab::buildGroups()
     auto *row = new QHBoxLayout;
     m_addItem = action(QStringLiteral("Add Item"), QStringLiteral("addItem"), view);
     m_pay = action(QStringLiteral("Pay"), QStringLiteral("payGroup"), view);
-    m_pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 16px; }")
+    m_pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 16px; } QPushButton:focus { border: 2px solid palette(text); }")
                              .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     row->addWidget(m_addItem, 1);
     row->addWidget(m_pay, 1);

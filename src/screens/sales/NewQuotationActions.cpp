@@ -108,7 +108,7 @@ void NewQuotationPage::fillStatusCard()
                                                          QStringLiteral("statusAction_") + sales::actionValue(entry.action),
                                                          m_statusButtons);
         if (brand)
-            button->setIcon(Icons::icon(kWhatsAppBrand, Icons::Style::Brands, Theme::color(Theme::Role::Primary)));
+            button->setIcon(Icons::icon(kWhatsAppBrand, Icons::Style::Brands, Theme::color(Theme::Role::PrimaryText)));
         connect(button, &QToolButton::clicked, this, [this, action = int(entry.action)] { runBarAction(action); });
         row->addWidget(button);
     }

@@ -85,6 +85,8 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     auto cached = [&](int column) { return model->records().text(record, column); };
 
     p->save();
+    // Laid out from the left; `place` puts each part where it goes in the list's direction.
+    const rowpaint::Mirror place = rowpaint::follow(p, option, option.rect);
     p->setRenderHint(QPainter::Antialiasing);
     rowpaint::card(p, option, option.rect.adjusted(0, kQuoteRowGap / 2, 0, -kQuoteRowGap / 2));
 
@@ -99,7 +101,7 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const QRect inner = option.rect.adjusted(12, kQuoteRowGap / 2 + 8, -12, -kQuoteRowGap / 2 - 8);
     const QRect avatar(inner.left(), m_tiles ? inner.center().y() - 20 : inner.top(), 40, 40);
     const QPixmap picture = m_pictures ? m_pictures->picture(json::str(row, "imageUrl")) : QPixmap();
-    rowpaint::avatar(p, avatar, crm::toneColor(crm::statusTone(status)), picture, initialsOf(cached(sales::CustomerColumn)),
+    rowpaint::avatar(p, place(avatar), crm::toneColor(crm::statusTone(status)), picture, initialsOf(cached(sales::CustomerColumn)),
                      rowpaint::font(base, 15, true));
 
     const QString number = QStringLiteral("#") + cached(sales::NumberColumn);
@@ -110,38 +112,38 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         const int first = width * 3 / 5;
         const int half = inner.height() / 2;
         const QRect names(left, inner.top(), first - 8, half);
-        rowpaint::text(p, names, number, rowpaint::font(base, 14, true), text);
-        rowpaint::text(p, names.translated(0, half), customer, rowpaint::font(base, 12, false), muted);
+        rowpaint::number(p, place(names), number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, place(names.translated(0, half)), customer, rowpaint::font(base, 12, false), muted);
         const QRect figures(left + first, inner.top(), width - first, half);
         const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
-        rowpaint::text(p, figures, cached(sales::AmountColumn), rowpaint::font(base, 14, true), text, r);
-        rowpaint::text(p, figures.translated(0, half), cached(sales::DateColumn), rowpaint::font(base, 12, false), muted, r);
+        rowpaint::number(p, place(figures), cached(sales::AmountColumn), rowpaint::font(base, 14, true), text, r);
+        rowpaint::number(p, place(figures.translated(0, half)), cached(sales::DateColumn), rowpaint::font(base, 12, false), muted, r);
     } else {
         const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox).left() - 8 : inner.right();
         const QRect head(left, inner.top(), std::max(0, right - left), 20);
-        rowpaint::text(p, head, number, rowpaint::font(base, 14, true), text);
-        rowpaint::text(p, head.translated(0, 20), customer, rowpaint::font(base, 12, false), muted);
+        rowpaint::number(p, place(head), number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, place(head.translated(0, 20)), customer, rowpaint::font(base, 12, false), muted);
         const int valuesTop = inner.top() + 52;
         const int halfWidth = inner.width() / 2;
         const QRect amountCell(inner.left(), valuesTop, halfWidth, 18);
         const QRect dateCell(inner.left() + halfWidth, valuesTop, inner.width() - halfWidth, 18);
-        rowpaint::text(p, amountCell, QStringLiteral("Amount"), rowpaint::font(base, 12, false), muted);
-        rowpaint::text(p, amountCell.translated(0, 20), cached(sales::AmountColumn), rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, place(amountCell), QStringLiteral("Amount"), rowpaint::font(base, 12, false), muted);
+        rowpaint::number(p, place(amountCell.translated(0, 20)), cached(sales::AmountColumn), rowpaint::font(base, 14, true), text);
         const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
-        rowpaint::text(p, dateCell, QStringLiteral("Date"), rowpaint::font(base, 12, false), muted, r);
-        rowpaint::text(p, dateCell.translated(0, 20), cached(sales::CardDateColumn), rowpaint::font(base, 14, true), text, r);
+        rowpaint::text(p, place(dateCell), QStringLiteral("Date"), rowpaint::font(base, 12, false), muted, r);
+        rowpaint::number(p, place(dateCell.translated(0, 20)), cached(sales::CardDateColumn), rowpaint::font(base, 14, true), text, r);
         const int dividerY = partRect(option.rect, Part::Share).top() - 6;
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
-        rowpaint::icon(p, partRect(option.rect, Part::Share), kQuoteShare, muted);
-        rowpaint::icon(p, partRect(option.rect, Part::Pdf), kQuoteDownload, muted);
+        rowpaint::icon(p, place(partRect(option.rect, Part::Share)), kQuoteShare, muted);
+        rowpaint::icon(p, place(partRect(option.rect, Part::Pdf)), kQuoteDownload, muted);
         if (!json::str(row, "share_link").isEmpty())
-            rowpaint::icon(p, partRect(option.rect, Part::CopyLink), kQuoteLink, muted);
+            rowpaint::icon(p, place(partRect(option.rect, Part::CopyLink)), kQuoteLink, muted);
     }
-    rowpaint::icon(p, partRect(option.rect, Part::Menu), kQuoteEllipsis, muted);
+    rowpaint::icon(p, place(partRect(option.rect, Part::Menu)), kQuoteEllipsis, muted);
 
     if (m_selectionMode)
-        rowpaint::selectBox(p, partRect(option.rect, Part::SelectBox), m_selected.contains(sales::QuotationRecord::idOf(row).text()),
+        rowpaint::selectBox(p, place(partRect(option.rect, Part::SelectBox)), m_selected.contains(sales::QuotationRecord::idOf(row).text()),
                             option);
     p->restore();
 }

@@ -55,7 +55,7 @@ QWidget *salesIntelligenceCard(QWidget *parent)
     makeCard(card);
     auto *layout = new QHBoxLayout(card);
     auto *icon = new QLabel(card);
-    icon->setPixmap(Icons::pixmap(Icons::ChartLine, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(Icons::ChartLine, Icons::Style::Solid, 18, Theme::color(Theme::Role::PrimaryText)));
     layout->addWidget(icon);
     layout->addWidget(plainLabel(QStringLiteral("Sales Intelligence"), card), 1);
     auto *arrow = new QLabel(card);

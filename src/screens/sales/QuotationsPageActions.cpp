@@ -79,7 +79,7 @@ void QuotationsPage::showSortMenu()
         if (current)
             label += m_sort.ascending ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
         QAction *a = menu->addAction(
-            Icons::icon(looks[i].glyph, Icons::Style::Solid, current ? Theme::color(Theme::Role::Primary) : QColor()), label);
+            Icons::icon(looks[i].glyph, Icons::Style::Solid, current ? Theme::color(Theme::Role::PrimaryText) : QColor()), label);
         a->setData(QLatin1String(looks[i].value));
         connect(a, &QAction::triggered, this, [this, key] { chooseSort(key); });
     }

@@ -33,7 +33,7 @@ QString textOf(const char *key, const Json &row, bool forSearch)
     return text;
 }
 
-QIcon iconOf(char32_t glyph) { return Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)); }
+QIcon iconOf(char32_t glyph) { return Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::PrimaryText)); }
 } // namespace
 
 TabRows::TabRows(const char *key, bool forSearch, QObject *parent) : QAbstractListModel(parent), m_key(key), m_forSearch(forSearch) {}
@@ -108,12 +108,17 @@ QString sideText(const j::Posting &posting)
     return (posting.debit ? QStringLiteral("Debit ") : QStringLiteral("Credit ")) + money::formatCurrency(posting.amount);
 }
 
+// A text at a place laid out from the card's left, drawn where the list's direction puts it;
+// an amount stays one left-to-right run.
 void line(const CardDelegate::Card &c, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    c.painter->setFont(font);
-    c.painter->setPen(colour);
-    c.painter->drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    rowpaint::text(c.painter, c.place(rect), text, font, colour, align);
+}
+
+void amountLine(const CardDelegate::Card &c, const QRect &rect, const QString &amount, const QFont &font, const QColor &colour)
+{
+    rowpaint::number(c.painter, c.place(rect), amount, font, colour, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QFont boldOf(QFont font)
@@ -176,7 +181,7 @@ CardDelegate *entryCards(QObject *parent)
             const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(date)) + 4;
             const QRect r = c.content;
             const QRect figures(r.right() - right, r.top(), right, r.height());
-            line(c, QRect(figures.left(), r.top(), right, height), amount, bold, c.text, Qt::AlignRight | Qt::AlignVCenter);
+            amountLine(c, QRect(figures.left(), r.top(), right, height), amount, bold, c.text);
             line(c, QRect(figures.left(), r.top() + height + 4, right, height), date, small, c.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
             const QRect text(r.left(), r.top(), figures.left() - 8 - r.left(), height);
             line(c, text, json::str(c.row, "journalreference"), bold, c.text);
@@ -190,7 +195,7 @@ CardDelegate *itemCards(QObject *parent)
     return new CardDelegate(
         [](const CardDelegate::Card &c) {
             const j::Posting posting = j::itemPosting(c.row);
-            const QColor colour = Theme::color(posting.debit ? Theme::Role::Error : Theme::Role::Success);
+            const QColor colour = c.ink(Theme::color(posting.debit ? Theme::Role::Error : Theme::Role::Success));
             const QFont bold = boldOf(c.font);
             const QFont small = smallOf(c.font);
             const int height = QFontMetrics(bold).height();
@@ -198,12 +203,12 @@ CardDelegate *itemCards(QObject *parent)
             // The side it was posted on: an arrow up for a debit, down for a credit.
             c.painter->setFont(Icons::font(Icons::Style::Solid, 16));
             c.painter->setPen(colour);
-            c.painter->drawText(QRect(r.left(), r.top(), 20, r.height()), Qt::AlignCenter, Icons::glyph(posting.debit ? 0xF062 : 0xF063));
+            c.painter->drawText(c.place(QRect(r.left(), r.top(), 20, r.height())), Qt::AlignCenter, Icons::glyph(posting.debit ? 0xF062 : 0xF063));
             const QString amount = money::formatCurrency(posting.amount);
             const QString status = json::str(c.row, "journalstatus");
             const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(status)) + 4;
             const QRect figures(r.right() - right, r.top(), right, r.height());
-            line(c, QRect(figures.left(), r.top(), right, height), amount, bold, colour, Qt::AlignRight | Qt::AlignVCenter);
+            amountLine(c, QRect(figures.left(), r.top(), right, height), amount, bold, colour);
             line(c, QRect(figures.left(), r.top() + height + 4, right, height), status, small, c.secondaryText,
                  Qt::AlignRight | Qt::AlignVCenter);
             const QRect text(r.left() + 30, r.top(), figures.left() - 8 - (r.left() + 30), height);

@@ -20,8 +20,7 @@ QWidget *labelledField(const QString &caption, QWidget *input, QLabel *error, QW
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    // With a buddy a caption's "&" would mark a shortcut key and vanish ("Date & Time").
-    QLabel *label = plainLabel(QString(caption).replace(u'&', QStringLiteral("&&")), box);
+    QLabel *label = plainLabel(withoutShortcut(caption), box);
     label->setObjectName(named->objectName() + QStringLiteral("Caption"));
     label->setBuddy(named);
     column->addWidget(label);

@@ -118,21 +118,22 @@ int CardDelegate::drawFigures(const Card &card, const QRect &area, const std::ve
         const QRect cell(area.left() + column * columnWidth, area.top() + row * line, columnWidth - (narrow ? 0 : 6), line);
         const QColor ink = f.colour.isValid() ? f.colour : card.text;
         if (narrow) {
-            // Caption left, value right: the value is never the part cut short.
+            // Caption at the start, value at the end: the value is never the part cut short.
             const int valueWidth = std::min(fm.horizontalAdvance(f.value), cell.width());
-            p->setPen(card.secondaryText);
-            p->drawText(QRect(cell.left(), cell.top(), cell.width() - valueWidth - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
-                        fm.elidedText(f.caption, Qt::ElideRight, std::max(0, cell.width() - valueWidth - 8)));
-            p->setPen(ink);
-            p->drawText(cell, Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(f.value, Qt::ElideRight, cell.width()));
+            const QRect caption(cell.left(), cell.top(), std::max(0, cell.width() - valueWidth - 8), line);
+            rowpaint::text(p, card.place(caption), f.caption, card.font, card.secondaryText);
+            rowpaint::number(p, card.place(cell), f.value, card.font, ink, Qt::AlignRight | Qt::AlignVCenter);
         } else {
-            p->setPen(ink);
-            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                        fm.elidedText(f.caption + QLatin1Char(' ') + f.value, Qt::ElideRight, cell.width()));
+            rowpaint::text(p, card.place(cell), f.caption + QLatin1Char(' ') + rowpaint::isolated(f.value), card.font, ink);
         }
     }
     p->restore();
     return perColumn * line;
+}
+
+QColor CardDelegate::Card::ink(const QColor &tone) const
+{
+    return selected ? text : Theme::legible(tone, fill);
 }
 
 namespace {
@@ -186,6 +187,6 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setFont(option.font);
     const QRect content = frame.adjusted(padding, padding, -padding, -padding);
     painter->setClipRect(content);
-    m_paint(Card{painter, content, *row, text, secondary, option.font, selected});
+    m_paint(Card{painter, content, *row, text, secondary, option.font, selected, rowpaint::follow(painter, option, content), fill});
     painter->restore();
 }

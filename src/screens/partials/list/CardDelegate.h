@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include "core/Json.h"
+#include "screens/partials/list/RowPainting.h"
 
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -20,6 +21,13 @@ public:
         QColor secondaryText; // for labels and less important values
         QFont font;
         bool selected;
+        // Where a rectangle laid out from the content's left edge goes in the list's direction:
+        // painters measure from the left and draw at place(rect); texts align by themselves.
+        rowpaint::Mirror place{};
+        QColor fill{};        // the card's own colour under the content
+        // A status or accent colour for text on this card: darkened (or lightened) until it reads
+        // at 4.5:1 on the card, and the selected card's text colour on a selected card.
+        QColor ink(const QColor &tone) const;
         // Below about 600 px a row of figures does not fit: they go one under the other.
         bool narrow() const { return content.width() < narrowWidth; }
     };
@@ -41,7 +49,8 @@ public:
     bool hasUniformHeight() const { return !m_height; }
 
     // Figures in `columns` columns of "caption value" lines from the top of the area; on a narrow
-    // card one per line, the caption at the left and the value at the right. Answers the height used.
+    // card one per line, the caption at the start and the value at the end, mirrored right to left.
+    // Answers the height used.
     static int drawFigures(const Card &card, const QRect &area, const std::vector<Figure> &figures, int columns);
     // The height drawFigures takes for that many figures.
     static int figuresHeight(const QFont &font, int count, int columns, bool narrow);

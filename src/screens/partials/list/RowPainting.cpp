@@ -14,6 +14,19 @@
 
 namespace rowpaint {
 
+QRect Mirror::operator()(const QRect &logical) const { return QStyle::visualRect(direction, bounds, logical); }
+
+QPoint Mirror::logical(const QPoint &visual) const
+{
+    return rightToLeft() ? QPoint(bounds.left() + bounds.right() - visual.x(), visual.y()) : visual;
+}
+
+Mirror follow(QPainter *p, const QStyleOptionViewItem &option, const QRect &bounds)
+{
+    p->setLayoutDirection(option.direction);
+    return Mirror{option.direction, bounds};
+}
+
 QFont font(QFont base, int pixels, bool bold)
 {
     base.setPixelSize(pixels);
@@ -25,7 +38,32 @@ void text(QPainter *p, const QRect &rect, const QString &text, const QFont &font
 {
     p->setFont(font);
     p->setPen(colour);
-    p->drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    p->drawText(rect, int(alignment), ownDirection(QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width())));
+}
+
+QString ownDirection(const QString &text)
+{
+    return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);  // first-strong isolate ... pop
+}
+
+QString isolated(const QString &figure)
+{
+    return figure.isEmpty() ? figure : QChar(0x2066) + figure + QChar(0x2069);  // left-to-right isolate ... pop
+}
+
+void number(QPainter *p, const QRect &rect, int flags, const QString &text)
+{
+    // Laid out on its own, left to right; only its alignment follows the row's reading side.
+    const Qt::Alignment alignment = QStyle::visualAlignment(p->layoutDirection(), Qt::Alignment(flags) & Qt::AlignHorizontal_Mask);
+    const int rest = flags & ~int(Qt::AlignHorizontal_Mask);
+    p->drawText(rect, rest | int(alignment) | Qt::AlignAbsolute | Qt::TextForceLeftToRight, text);
+}
+
+void number(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour, Qt::Alignment alignment)
+{
+    p->setFont(font);
+    p->setPen(colour);
+    number(p, rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 void icon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour)
@@ -57,8 +95,9 @@ void card(QPainter *p, const QStyleOptionViewItem &option, const QRect &card)
 void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap &picture, const QString &letters,
             const QFont &font)
 {
+    // The tone as dark as the letters on it need to read.
     p->setPen(Qt::NoPen);
-    p->setBrush(tone);
+    p->setBrush(picture.isNull() ? Theme::legible(tone, Theme::color(Theme::Role::OnPrimary)) : tone);
     p->drawEllipse(circle);
     if (picture.isNull()) {
         text(p, circle, letters, font, Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
@@ -72,28 +111,27 @@ void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap 
     p->restore();
 }
 
-int chip(QPainter *p, int right, int top, const QString &text, const QColor &ink, const QColor &fill)
+int chipWidth(const QPainter *p, const QString &text) { return QFontMetrics(p->font()).horizontalAdvance(text) + 12; }
+
+int chip(QPainter *p, const Mirror &place, int right, int top, const QString &text, const QColor &ink, const QColor &fill)
 {
-    const QFontMetrics fm(p->font());
-    const QRect r(right - fm.horizontalAdvance(text) - 12, top, fm.horizontalAdvance(text) + 12, fm.height() + 4);
+    const int width = chipWidth(p, text);
+    const QRect logical(right - width, top, width, QFontMetrics(p->font()).height() + 4);
+    const QRect r = place(logical);
     p->save();
     p->setPen(Qt::NoPen);
     p->setBrush(fill);
     p->drawRoundedRect(r, 8, 8);
     p->setPen(ink);
-    p->drawText(r, Qt::AlignCenter, text);
+    p->drawText(r, Qt::AlignCenter, ownDirection(text));
     p->restore();
-    return r.left();
+    return logical.left();
 }
 
-int toneChip(QPainter *p, int right, int top, const QString &text, const QColor &tone)
+int toneChip(QPainter *p, const Mirror &place, int right, int top, const QString &text, const QColor &tone)
 {
-    constexpr float kWash = 0.16f;
-    const QColor ground = Theme::color(Theme::Role::Card);
-    const QColor fill = QColor::fromRgbF(ground.redF() + (tone.redF() - ground.redF()) * kWash,
-                                         ground.greenF() + (tone.greenF() - ground.greenF()) * kWash,
-                                         ground.blueF() + (tone.blueF() - ground.blueF()) * kWash);
-    return chip(p, right, top, text, Theme::legible(tone, fill), fill);
+    const QColor fill = Theme::mixed(Theme::color(Theme::Role::Card), tone, 0.16);
+    return chip(p, place, right, top, text, Theme::legible(tone, fill), fill);
 }
 
 void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionViewItem &option)

@@ -52,22 +52,22 @@ void paintAcquirer(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
-    posadmin::drawBadge(c.painter, badge, configured ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, configured ? Icons::Check : Icons::CreditCard);
+    posadmin::drawBadge(c.painter, c.place(badge), configured ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, configured ? Icons::Check : Icons::CreditCard);
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
     QFont bold = c.font;
     bold.setBold(true);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
-    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(bold).elidedText(json::str(c.row, "title"), Qt::ElideRight, text.width()));
     c.painter->setFont(c.font);
     c.painter->setPen(c.secondaryText);
-    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, line)), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(json::str(c.row, "description"), Qt::ElideRight, text.width()));
     if (configured) {
         c.painter->setFont(bold);
         c.painter->setPen(c.selected ? c.text : Theme::color(Theme::Role::Success));
-        c.painter->drawText(text.translated(0, 2 * line), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Configured"));
+        c.painter->drawText(c.place(text.translated(0, 2 * line)), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Configured"));
     }
 }
 
@@ -264,6 +264,7 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     actions->addWidget(m_configure);
     actions->addWidget(m_delete);
     column->addWidget(m_actions);
+    MessageBar::keepClear(m_actions);  // a message stands above Configure and Delete
     m_states->addWidget(body);
     layout->addWidget(m_states, 1);
 

@@ -79,10 +79,11 @@ ClickableFrame *entry(char32_t glyph, const QString &title, const QString &subti
     auto *badge = new QLabel(frame);
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 20, Theme::color(colour)));
-    QColor tint = Theme::color(colour);
-    tint.setAlpha(40);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(tint.name(QColor::HexArgb)));
+    // A wash of the colour behind the icon, the icon in the colour as dark (or light) as it needs
+    // to stand out on that wash.
+    const QColor tint = Theme::mixed(Theme::color(Theme::Role::Card), Theme::color(colour), 0.16);
+    badge->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 20, Theme::legible(Theme::color(colour), tint, 3.0)));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(tint.name()));
     row->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->addWidget(posadmin::heading(title, frame, 1.0));

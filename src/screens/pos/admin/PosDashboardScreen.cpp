@@ -58,7 +58,7 @@ void paintSession(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
-    posadmin::drawBadge(c.painter, badge, s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
+    posadmin::drawBadge(c.painter, c.place(badge), s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
 
     QFont bold = c.font;
     bold.setBold(true);
@@ -69,19 +69,19 @@ void paintSession(const CardDelegate::Card &c)
     const QRect right(c.content.right() - trailing, c.content.top() + line / 2, trailing, line);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
-    c.painter->drawText(right, Qt::AlignRight | Qt::AlignVCenter, total);
+    rowpaint::number(c.painter, c.place(right), Qt::AlignRight | Qt::AlignVCenter, total);
     c.painter->setFont(c.font);
     c.painter->setPen(s.isOpen() && !c.selected ? Theme::color(Theme::Role::Success) : c.secondaryText);
-    c.painter->drawText(right.translated(0, line), Qt::AlignRight | Qt::AlignVCenter, status);
+    c.painter->drawText(c.place(right.translated(0, line)), Qt::AlignRight | Qt::AlignVCenter, status);
 
     const QRect text(badge.right() + 12, c.content.top(), right.left() - badge.right() - 24, line);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
-    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(title(s), Qt::ElideRight, text.width()));
+    c.painter->drawText(c.place(text), Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(title(s), Qt::ElideRight, text.width()));
     c.painter->setFont(c.font);
     c.painter->setPen(c.secondaryText);
-    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(userLine(s), Qt::ElideRight, text.width()));
-    c.painter->drawText(text.translated(0, 2 * line), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, line)), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(userLine(s), Qt::ElideRight, text.width()));
+    c.painter->drawText(c.place(text.translated(0, 2 * line)), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(ordersLine(s), Qt::ElideRight, text.width()));
 }
 
@@ -132,6 +132,7 @@ PosDashboardScreen::PosDashboardScreen(QWidget *parent) : QWidget(parent)
     connect(newSession, &QPushButton::clicked, this, [this] { open(QStringLiteral("/pos/session"), true); });
     footer->addWidget(newSession);
     layout->addLayout(footer);
+    MessageBar::keepClear(newSession);
 
     connect(m_tasks, &PageTasks::busyChanged, this, &PosDashboardScreen::showState);
     reload();

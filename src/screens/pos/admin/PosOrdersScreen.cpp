@@ -63,7 +63,7 @@ void paintOrder(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
-    posadmin::drawBadge(c.painter, badge, o.isCompleted() ? Theme::Role::SuccessFill : Theme::Role::WarningFill, Icons::Receipt);
+    posadmin::drawBadge(c.painter, c.place(badge), o.isCompleted() ? Theme::Role::SuccessFill : Theme::Role::WarningFill, Icons::Receipt);
 
     QFont bold = c.font;
     bold.setBold(true);
@@ -72,15 +72,14 @@ void paintOrder(const CardDelegate::Card &c)
     const int totalWidth = boldMetrics.horizontalAdvance(total);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
-    c.painter->drawText(QRect(c.content.right() - totalWidth, c.content.top(), totalWidth, 3 * line),
-                        Qt::AlignRight | Qt::AlignVCenter, total);
+    rowpaint::number(c.painter, c.place(QRect(c.content.right() - totalWidth, c.content.top(), totalWidth, 3 * line)), Qt::AlignRight | Qt::AlignVCenter, total);
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 24 - totalWidth, line);
-    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(title(o), Qt::ElideRight, text.width()));
+    c.painter->drawText(c.place(text), Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(title(o), Qt::ElideRight, text.width()));
     c.painter->setFont(c.font);
     c.painter->setPen(c.secondaryText);
-    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, line)), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(statusLine(o), Qt::ElideRight, text.width()));
-    c.painter->drawText(text.translated(0, 2 * line), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, 2 * line)), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(orderDate(o.createdAt), Qt::ElideRight, text.width()));
 }
 
@@ -103,11 +102,10 @@ void paintLine(const CardDelegate::Card &c)
     const int totalWidth = fm.horizontalAdvance(total);
     const QRect text(c.content.left(), c.content.top(), c.content.width() - totalWidth - 12, fm.height());
     c.painter->setPen(c.text);
-    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(lineTitle(c.row), Qt::ElideRight, text.width()));
-    c.painter->drawText(QRect(c.content.right() - totalWidth, c.content.top(), totalWidth, 2 * fm.height()),
-                        Qt::AlignRight | Qt::AlignVCenter, total);
+    c.painter->drawText(c.place(text), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(lineTitle(c.row), Qt::ElideRight, text.width()));
+    rowpaint::number(c.painter, c.place(QRect(c.content.right() - totalWidth, c.content.top(), totalWidth, 2 * fm.height())), Qt::AlignRight | Qt::AlignVCenter, total);
     c.painter->setPen(c.secondaryText);
-    c.painter->drawText(text.translated(0, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, fm.height())), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(lineSubtitle(c.row), Qt::ElideRight, text.width()));
 }
 

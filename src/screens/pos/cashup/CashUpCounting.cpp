@@ -261,7 +261,7 @@ CashUpCounting::CashUpCounting(pos::CashUp *cashUp, QWidget *parent) : QWidget(p
     m_complete = new QPushButton(Icons::icon(Icons::CircleCheck, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
                                  QStringLiteral("Complete Cash Up"), this);
     m_complete->setObjectName(QStringLiteral("completeCashUp"));
-    m_complete->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
+    m_complete->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; padding: 10px; } QPushButton:focus { border: 2px solid palette(text); }")
                                   .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_complete, &QPushButton::clicked, this, &CashUpCounting::completeRequested);
     m_completeSpinner = addButtonSpinner(m_complete);

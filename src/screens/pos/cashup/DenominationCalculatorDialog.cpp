@@ -107,7 +107,7 @@ DenominationCalculatorDialog::DenominationCalculatorDialog(QList<Money> denomina
                             QStringLiteral("Use This Amount"), this);
     m_use->setObjectName(QStringLiteral("useAmount"));
     m_use->setAccessibleName(m_use->text());
-    m_use->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 6px 12px; }")
+    m_use->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 12px; } QPushButton:focus { border: 2px solid palette(text); }")
                              .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_use, &QPushButton::clicked, this, &QDialog::accept);
     actions->addStretch(1);

@@ -67,7 +67,7 @@ QPushButton *cashUpButton(char32_t glyph, const QString &text, const QString &na
     auto *b = new QPushButton(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)), text, parent);
     b->setObjectName(name);
     b->setAccessibleName(text);
-    b->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
+    b->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; padding: 10px; } QPushButton:focus { border: 2px solid palette(text); }")
                          .arg(Theme::css(fill), Theme::css(Theme::Role::OnPrimary)));
     return b;
 }
@@ -115,7 +115,10 @@ PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent
     m_restartAction->setObjectName(QStringLiteral("restartCashUp"));
     m_restartAction->setText(QStringLiteral("Restart Cash Up"));
     m_restartAction->setAccessibleName(m_restartAction->text());
-    m_restartAction->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    // Drawn on the card's own colour, so that its red reads at 4.5:1 in both themes.
+    m_restartAction->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 4px 8px; }"
+                                                  " QToolButton:focus { border: 2px solid palette(highlight); }")
+                                       .arg(Theme::css(Theme::Role::Error), Theme::css(Theme::Role::Card), Theme::css(Theme::Role::Outline)));
     connect(m_restartAction, &QToolButton::clicked, this, &PosCashupScreen::restart);
     bar.row->addWidget(m_restartAction);
     m_startAction = new QToolButton(bar.bar);

@@ -65,7 +65,7 @@ CheckoutCompletion::CheckoutCompletion(QWidget *parent, CompletionTexts texts) :
     // The receipt's buttons wrap under each other when the window is narrow.
     auto *row = new QHBoxLayout;
     QPushButton *print = outputButton(Icons::Print, QStringLiteral("Print Receipt"), QStringLiteral("printReceipt"), column);
-    print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px 12px; }")
+    print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 8px 12px; } QPushButton:focus { border: 2px solid palette(text); }")
                              .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
     print->setIcon(Icons::icon(Icons::Print, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
     QPushButton *email = outputButton(Icons::Envelope, texts.email, QStringLiteral("emailReceipt"), column);
@@ -80,7 +80,7 @@ CheckoutCompletion::CheckoutCompletion(QWidget *parent, CompletionTexts texts) :
     m_newOrder = new QPushButton(QStringLiteral("New Order"), column);
     m_newOrder->setObjectName(QStringLiteral("newOrder"));
     m_newOrder->setAccessibleName(m_newOrder->text());
-    m_newOrder->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 10px; font-weight: bold; }")
+    m_newOrder->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 10px; font-weight: bold; } QPushButton:focus { border: 2px solid palette(text); }")
                                   .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     layout->addWidget(m_newOrder);
 

@@ -3,6 +3,7 @@
 #include "core/pos/Payments.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 #include "screens/partials/list/AccessibleRows.h"
 
 #include <QKeyEvent>
@@ -45,6 +46,8 @@ public:
             return;
         const pos::PaymentLine &line = m_payments->model().at(index.row());
         painter->save();
+        // Laid out from the left; `place` draws each part where the list's direction puts it.
+        const rowpaint::Mirror place = rowpaint::follow(painter, option, option.rect);
         const QRect card = option.rect.adjusted(2, 2, -2, -2);
         const bool selected = option.state & QStyle::State_Selected;
         painter->setPen(Theme::color(selected ? Theme::Role::Primary : Theme::Role::Border));
@@ -52,22 +55,17 @@ public:
         painter->drawRoundedRect(card, 6, 6);
         const int h = option.fontMetrics.height();
         const QRect icon(card.left() + kMargin, card.center().y() - 12, 24, 24);
-        painter->drawPixmap(icon, Icons::pixmap(iconOf(line), Icons::Style::Solid, 24, Theme::color(Theme::Role::Info)));
+        painter->drawPixmap(place(icon), Icons::pixmap(iconOf(line), Icons::Style::Solid, 24, Theme::color(Theme::Role::Info)));
         const QRect text(icon.right() + kMargin, card.top() + kMargin / 2, card.width() - 3 * kMargin - 24 - kBinSize, card.height());
         QFont bold = option.font;
         bold.setBold(true);
-        painter->setFont(bold);
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(QRect(text.left(), text.top(), text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(line.methodName, Qt::ElideRight, text.width()));
-        painter->setFont(option.font);
-        painter->drawText(QRect(text.left(), text.top() + h, text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                          money::formatRand(line.amount));
-        painter->setPen(Theme::color(Theme::Role::MutedText));
-        painter->drawText(QRect(text.left(), text.top() + 2 * h, text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                          tenderedText(line));
+        const QColor ink = Theme::color(Theme::Role::Text);
+        rowpaint::text(painter, place(QRect(text.left(), text.top(), text.width(), h)), line.methodName, bold, ink);
+        rowpaint::number(painter, place(QRect(text.left(), text.top() + h, text.width(), h)), money::formatRand(line.amount), option.font, ink);
+        rowpaint::text(painter, place(QRect(text.left(), text.top() + 2 * h, text.width(), h)), tenderedText(line), option.font,
+                       Theme::color(Theme::Role::MutedText));
         const QRect bin(card.right() - kMargin - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize);
-        painter->drawPixmap(bin.adjusted(6, 6, -6, -6),
+        painter->drawPixmap(place(bin.adjusted(6, 6, -6, -6)),
                             Icons::pixmap(Icons::TrashCan, Icons::Style::Solid, kBinSize - 12, Theme::color(Theme::Role::Error)));
         painter->restore();
     }
@@ -97,8 +95,9 @@ CheckoutPaymentsList::CheckoutPaymentsList(pos::Payments *payments, QWidget *par
 
 QRect CheckoutPaymentsList::removeRect(int row) const
 {
-    const QRect card = visualRect(model()->index(row, 0)).adjusted(2, 2, -2, -2);
-    return {card.right() - kMargin - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize};
+    const QRect item = visualRect(model()->index(row, 0));
+    const QRect card = item.adjusted(2, 2, -2, -2);
+    return rowpaint::Mirror{layoutDirection(), item}(QRect(card.right() - kMargin - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize));
 }
 
 void CheckoutPaymentsList::mouseReleaseEvent(QMouseEvent *event)

@@ -53,7 +53,7 @@ QFrame *card(char32_t glyph, QLabel *&title, QLabel *&detail, QWidget *parent)
     frame->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(frame);
     auto *icon = new QLabel(frame);
-    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 24, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 24, Theme::color(Theme::Role::PrimaryText)));
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     title = plainLabel(frame, true);
     detail = plainLabel(frame);

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,6 +77,7 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
     _tabs->addTab(buildSettingsTab(), Icons::icon(Icons::Gear), QStringLiteral("Settings"));
     _body = new rewards::LoadingBody(_tabs, this);
     layout->addWidget(_body, 1);
+    _body->installEventFilter(this);
 
     // The floating add button belongs to the Members tab.
     _addMember = new QToolButton(this);
@@ -127,7 +129,7 @@ QWidget *LoyaltyManagerScreen::buildMembersTab()
     auto *gestures = new RowGestures(view);
     connect(gestures, &RowGestures::tapped, this, [this, view](const QModelIndex &index, const QPoint &at) {
         const Json member = _model->rowAt(index.row());
-        switch (rewards::memberPartAt(view->visualRect(index), at)) {
+        switch (rewards::memberPartAt(view->visualRect(index), at, view->layoutDirection())) {
         case rewards::MemberPart::AddPoints: _showAdjustPointsDialog(member, true); break;
         case rewards::MemberPart::RemovePoints: _showAdjustPointsDialog(member, false); break;
         case rewards::MemberPart::Card: _showMemberDetails(member); break;
@@ -389,9 +391,19 @@ void LoyaltyManagerScreen::resizeEvent(QResizeEvent *event)
     placeAddButton();
 }
 
+bool LoyaltyManagerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _body && _addMember && event->type() == QEvent::Resize)
+        placeAddButton();
+    return QWidget::eventFilter(watched, event);
+}
+
 void LoyaltyManagerScreen::placeAddButton()
 {
-    _addMember->move(width() - _addMember->width() - 20, height() - _addMember->height() - 20);
+    // Over the foot of the list, not of the page: a write's check view below the list keeps its
+    // buttons clear of it.
+    const QRect body = _body->geometry();
+    _addMember->move(body.right() - _addMember->width() - 20 + 1, body.bottom() - _addMember->height() - 20 + 1);
     _addMember->raise();
 }
 

@@ -36,26 +36,30 @@ QFont sized(QFont font, int pixels, bool bold = false)
     return font;
 }
 
+// Texts and icons at a place laid out from the card's left, drawn where the list's direction puts them.
 void text(const Card &c, const QRect &rect, const QString &s, const QFont &font, const QColor &colour,
           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    c.painter->setFont(font);
-    c.painter->setPen(colour);
-    c.painter->drawText(rect, int(align), QFontMetrics(font).elidedText(s, Qt::ElideRight, rect.width()));
+    rowpaint::text(c.painter, c.place(rect), s, font, colour, align);
+}
+
+void figure(const Card &c, const QRect &rect, const QString &s, const QFont &font, const QColor &colour)
+{
+    rowpaint::number(c.painter, c.place(rect), s, font, colour);
 }
 
 void glyph(const Card &c, const QRect &rect, char32_t code, int size, const QColor &colour)
 {
     c.painter->setFont(Icons::font(Icons::Style::Solid, size));
     c.painter->setPen(colour);
-    c.painter->drawText(rect, Qt::AlignCenter, Icons::glyph(code));
+    c.painter->drawText(c.place(rect), Qt::AlignCenter, Icons::glyph(code));
 }
 
 // An icon followed by its text; answers where the next one may start.
 int iconText(const Card &c, QPoint at, char32_t code, const QString &s, const QColor &iconColour)
 {
     const QFont font = sized(c.font, 13);
-    glyph(c, QRect(at.x(), at.y(), 16, kLine), code, 12, iconColour);
+    glyph(c, QRect(at.x(), at.y(), 16, kLine), code, 12, c.ink(iconColour));
     const int width = QFontMetrics(font).horizontalAdvance(s) + 4;
     text(c, QRect(at.x() + 20, at.y(), width, kLine), s, font, c.secondaryText);
     return at.x() + 20 + width + 14;
@@ -66,7 +70,7 @@ void badge(const Card &c, const QRect &circle, const QColor &fill)
     c.painter->setRenderHint(QPainter::Antialiasing);
     c.painter->setPen(Qt::NoPen);
     c.painter->setBrush(fill);
-    c.painter->drawEllipse(circle);
+    c.painter->drawEllipse(c.place(circle));
 }
 
 // The content rect of the card drawn in a list item, as the delegate lays it out.
@@ -87,7 +91,7 @@ QRect menuButton(const QRect &content) { return QRect(content.right() - 35, cont
 void outlinedButton(const Card &c, const QRect &rect, char32_t icon, const QString &label, const QColor &colour)
 {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    shape.addRoundedRect(QRectF(c.place(rect)).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     c.painter->setRenderHint(QPainter::Antialiasing);
     c.painter->setPen(QPen(colour, 1));
     c.painter->setBrush(Qt::NoBrush);
@@ -113,20 +117,20 @@ CardDelegate *memberCards(QObject *parent)
             const pos::MemberCard m = pos::memberCard(c.row);
             const QRect r = c.content;
             const QRect circle(r.left(), r.top() + 4, kBadge, kBadge);
-            badge(c, circle, Theme::color(Theme::Role::Primary));
+            badge(c, circle, Theme::color(Theme::Role::Primary));  // dark enough under its white initial
             text(c, circle, m.initial, sized(c.font, 18, true), Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
             const int left = r.left() + kBadge + 12;
             const int width = r.right() - kMemberButtonWidth - 10 - left;
             text(c, QRect(left, r.top(), width, kLine + 2), m.name, sized(c.font, 15, true), c.text);
             text(c, QRect(left, r.top() + kLine + 2, width, kLine), m.email, sized(c.font, 13), c.secondaryText);
-            text(c, QRect(left, r.top() + 2 * kLine + 2, width, kLine), m.phone, sized(c.font, 13), c.secondaryText);
+            figure(c, QRect(left, r.top() + 2 * kLine + 2, width, kLine), m.phone, sized(c.font, 13), c.secondaryText);
             // On a narrow card the money spent takes a line of its own.
             const QPoint figures(left, r.top() + 3 * kLine + 2);
             const int next = iconText(c, figures, kStar, m.points, Theme::color(Theme::Role::StatusOrange));
             iconText(c, c.narrow() ? figures + QPoint(0, kLine) : QPoint(next, figures.y()), Icons::CartShopping, m.totalSpent,
                      Theme::color(Theme::Role::StatusGreen));
-            outlinedButton(c, addButton(r), kCirclePlus, QStringLiteral("Add Points"), Theme::color(Theme::Role::StatusGreen));
-            outlinedButton(c, removeButton(r), kCircleMinus, QStringLiteral("Remove Points"), Theme::color(Theme::Role::Error));
+            outlinedButton(c, addButton(r), kCirclePlus, QStringLiteral("Add Points"), c.ink(Theme::color(Theme::Role::StatusGreen)));
+            outlinedButton(c, removeButton(r), kCircleMinus, QStringLiteral("Remove Points"), c.ink(Theme::color(Theme::Role::Error)));
         },
         kMemberHeight, parent);
     cards->setHeightForWidth([](int width) { return width < CardDelegate::narrowWidth ? kMemberHeight + kLine : kMemberHeight; });
@@ -140,8 +144,9 @@ CardDelegate *voucherCards(QObject *parent)
             const pos::VoucherCard v = pos::voucherCard(c.row);
             const QRect r = c.content;
             const QRect circle(r.left(), r.top() + 4, kBadge, kBadge);
-            badge(c, circle, Theme::color(v.percentage ? Theme::Role::StatusBlue : Theme::Role::StatusGreen));
-            glyph(c, circle, v.percentage ? kPercent : kMoneyBill, 17, Qt::white);
+            const QColor white = Theme::color(Theme::Role::OnPrimary);
+            badge(c, circle, Theme::legible(Theme::color(v.percentage ? Theme::Role::StatusBlue : Theme::Role::StatusGreen), white));
+            glyph(c, circle, v.percentage ? kPercent : kMoneyBill, 17, white);
 
             const int stateWidth = 84;
             const int left = r.left() + kBadge + 12;
@@ -149,7 +154,7 @@ CardDelegate *voucherCards(QObject *parent)
             QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             code.setPixelSize(15);
             code.setBold(true);
-            text(c, QRect(left, r.top(), width, kLine + 2), v.code, code, c.text);
+            figure(c, QRect(left, r.top(), width, kLine + 2), v.code, code, c.text);
             text(c, QRect(left, r.top() + kLine + 2, width, kLine), v.description, sized(c.font, 13), c.secondaryText);
             int y = r.top() + 2 * kLine + 2;
             const int next = iconText(c, QPoint(left, y), kTag, v.discount, Theme::color(Theme::Role::Primary));
@@ -158,46 +163,47 @@ CardDelegate *voucherCards(QObject *parent)
                 if (line.isEmpty())
                     continue;
                 y += kLine - 1;
-                text(c, QRect(left, y, width, kLine - 2), line, sized(c.font, 11), Theme::color(Theme::Role::MutedText));
+                text(c, QRect(left, y, width, kLine - 2), line, sized(c.font, 11), c.secondaryText);
             }
 
             const QRect pill(r.right() - stateWidth + 1, r.top() + 4, stateWidth, 24);
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(pill), 12, 12);
+            shape.addRoundedRect(QRectF(c.place(pill)), 12, 12);
             c.painter->setRenderHint(QPainter::Antialiasing);
             c.painter->fillPath(shape, Theme::color(v.valid ? Theme::Role::SuccessFill : Theme::Role::ErrorFill));
-            text(c, pill, v.state(), sized(c.font, 11, true), Qt::white, Qt::AlignCenter);
+            text(c, pill, v.state(), sized(c.font, 11, true), Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
             glyph(c, menuButton(r), Icons::EllipsisVertical, 16, c.secondaryText);
         },
         kVoucherHeight, parent);
 }
 
-QRect memberPartRect(const QRect &item, MemberPart part)
+QRect memberPartRect(const QRect &item, MemberPart part, Qt::LayoutDirection direction)
 {
+    const rowpaint::Mirror place{direction, item};
     switch (part) {
-    case MemberPart::AddPoints: return addButton(contentOf(item));
-    case MemberPart::RemovePoints: return removeButton(contentOf(item));
+    case MemberPart::AddPoints: return place(addButton(contentOf(item)));
+    case MemberPart::RemovePoints: return place(removeButton(contentOf(item)));
     case MemberPart::Card: break;
     }
     return {};
 }
 
-QRect voucherPartRect(const QRect &item, VoucherPart part)
+QRect voucherPartRect(const QRect &item, VoucherPart part, Qt::LayoutDirection direction)
 {
-    return part == VoucherPart::Menu ? menuButton(contentOf(item)) : QRect();
+    return part == VoucherPart::Menu ? rowpaint::Mirror{direction, item}(menuButton(contentOf(item))) : QRect();
 }
 
-MemberPart memberPartAt(const QRect &item, const QPoint &point)
+MemberPart memberPartAt(const QRect &item, const QPoint &point, Qt::LayoutDirection direction)
 {
     for (MemberPart part : {MemberPart::AddPoints, MemberPart::RemovePoints})
-        if (memberPartRect(item, part).contains(point))
+        if (memberPartRect(item, part, direction).contains(point))
             return part;
     return MemberPart::Card;
 }
 
-VoucherPart voucherPartAt(const QRect &item, const QPoint &point)
+VoucherPart voucherPartAt(const QRect &item, const QPoint &point, Qt::LayoutDirection direction)
 {
-    return voucherPartRect(item, VoucherPart::Menu).contains(point) ? VoucherPart::Menu : VoucherPart::Card;
+    return voucherPartRect(item, VoucherPart::Menu, direction).contains(point) ? VoucherPart::Menu : VoucherPart::Card;
 }
 
 RecordTableModel *memberModel(QObject *parent)

@@ -17,11 +17,12 @@ enum class VoucherPart { Card, Menu };
 CardDelegate *memberCards(QObject *parent);
 CardDelegate *voucherCards(QObject *parent);
 // Which part of the card drawn in `item` (the view's visual rect of the row) lies under `point`.
-MemberPart memberPartAt(const QRect &item, const QPoint &point);
-VoucherPart voucherPartAt(const QRect &item, const QPoint &point);
+MemberPart memberPartAt(const QRect &item, const QPoint &point, Qt::LayoutDirection direction = Qt::LeftToRight);
+VoucherPart voucherPartAt(const QRect &item, const QPoint &point, Qt::LayoutDirection direction = Qt::LeftToRight);
 // Where a button of the card lies (empty for the card itself).
-QRect memberPartRect(const QRect &item, MemberPart part);
-QRect voucherPartRect(const QRect &item, VoucherPart part);
+// Where a part is in a card of the list's direction (mirrored right to left).
+QRect memberPartRect(const QRect &item, MemberPart part, Qt::LayoutDirection direction = Qt::LeftToRight);
+QRect voucherPartRect(const QRect &item, VoucherPart part, Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // A model for one list of cards, each read to a screen reader as its whole text.
 RecordTableModel *memberModel(QObject *parent);

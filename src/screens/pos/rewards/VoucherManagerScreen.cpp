@@ -85,8 +85,10 @@ QWidget *VoucherManagerScreen::buildListTab()
     connect(gestures, &RowGestures::tapped, this, [this, view](const QModelIndex &index, const QPoint &at) {
         const Json voucher = _model->rowAt(index.row());
         const QRect item = view->visualRect(index);
-        if (rewards::voucherPartAt(item, at) == rewards::VoucherPart::Menu)
-            showRowMenu(voucher, view->viewport()->mapToGlobal(rewards::voucherPartRect(item, rewards::VoucherPart::Menu).bottomLeft()),
+        if (rewards::voucherPartAt(item, at, view->layoutDirection()) == rewards::VoucherPart::Menu)
+            showRowMenu(voucher,
+                        view->viewport()->mapToGlobal(
+                            rewards::voucherPartRect(item, rewards::VoucherPart::Menu, view->layoutDirection()).bottomLeft()),
                         false);
         else
             _showVoucherDetails(voucher);

@@ -3,6 +3,7 @@
 #include "core/pos/Cart.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 #include "screens/partials/list/AccessibleRows.h"
 
 #include <QMouseEvent>
@@ -69,58 +70,56 @@ public:
         const CardParts p = partsOf(option.rect, fm);
         const int h = fm.height();
         painter->save();
+        // Laid out from the left; `place` draws each part where the list's direction puts it.
+        const rowpaint::Mirror place = rowpaint::follow(painter, option, option.rect);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Theme::color(selected ? Theme::Role::Primary : Theme::Role::Border));
-        painter->setBrush(selected ? Theme::color(Theme::Role::InfoSurface) : Theme::color(Theme::Role::Card));
-        painter->drawRoundedRect(p.card, 6, 6);
+        const QColor ground = Theme::color(selected ? Theme::Role::InfoSurface : Theme::Role::Card);
+        painter->setBrush(ground);
+        painter->drawRoundedRect(place(p.card), 6, 6);
 
         QFont name = option.font;
         name.setBold(selected);
-        painter->setFont(name);
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(QRect(p.text.left(), p.text.top(), p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(name).elidedText(line.productName, Qt::ElideRight, p.text.width()));
+        const QColor ink = Theme::color(Theme::Role::Text);
+        rowpaint::text(painter, place(QRect(p.text.left(), p.text.top(), p.text.width(), h)), line.productName, name, ink);
         QFont small = option.font;
         small.setPointSizeF(small.pointSizeF() * 0.85);
         int y = p.text.top() + h;
         if (line.discount > Decimal()) {
             QFont struck = small;
             struck.setStrikeOut(true);
-            painter->setFont(struck);
-            painter->setPen(Theme::color(Theme::Role::Error));
+            const QColor error = Theme::legible(Theme::color(Theme::Role::Error), ground);
             const QString original = money::formatRand(line.originalPrice);
-            painter->drawText(QRect(p.text.left(), y, p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter, original);
-            painter->setFont(small);
-            painter->drawText(QRect(p.text.left() + QFontMetrics(struck).horizontalAdvance(original), y, p.text.width(), h),
-                              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(" (-%1%)").arg(line.discountShown()));
+            const int originalWidth = QFontMetrics(struck).horizontalAdvance(original);
+            rowpaint::number(painter, place(QRect(p.text.left(), y, originalWidth, h)), original, struck, error);
+            rowpaint::number(painter, place(QRect(p.text.left() + originalWidth, y, p.text.width() - originalWidth, h)),
+                             QStringLiteral(" (-%1%)").arg(line.discountShown()), small, error);
             y += h;
         }
-        painter->setFont(small);
-        painter->setPen(Theme::color(Theme::Role::MutedText));
-        painter->drawText(QRect(p.text.left(), y, p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                          money::formatRand(line.price) + QStringLiteral(" x ") + QString::number(line.quantity));
+        rowpaint::number(painter, place(QRect(p.text.left(), y, p.text.width(), h)),
+                         money::formatRand(line.price) + QStringLiteral(" x ") + QString::number(line.quantity), small,
+                         Theme::legible(Theme::color(Theme::Role::MutedText), ground));
         const bool frozen = m_cart->frozen().has_value();
         if (selected && !frozen) {
             const std::pair<char32_t, Theme::Role> icons[] = {
                 {Icons::Pen, Theme::Role::Info}, {Icons::MoneyBill, Theme::Role::Success}, {Icons::Percent, Theme::Role::Warning}};
             for (int i = 0; i < 3; ++i)
-                painter->drawPixmap(editIcon(p.text, priceLineBottom(p, fm, line.discount > Decimal()), i),
-                                    Icons::pixmap(icons[i].first, Icons::Style::Solid, kEditIcon, Theme::color(icons[i].second)));
+                painter->drawPixmap(place(editIcon(p.text, priceLineBottom(p, fm, line.discount > Decimal()), i)),
+                                    Icons::pixmap(icons[i].first, Icons::Style::Solid, kEditIcon,
+                                                  Theme::legible(Theme::color(icons[i].second), ground, 3.0)));
         }
 
         // While the sale's order is unresolved nothing of it changes: its controls say so.
         const QColor iconColour = Theme::color(frozen ? Theme::Role::MutedText : Theme::Role::Text);
-        painter->drawPixmap(p.minus.adjusted(7, 7, -7, -7), Icons::pixmap(Icons::Minus, Icons::Style::Solid, kButton - 14, iconColour));
-        painter->drawPixmap(p.plus.adjusted(7, 7, -7, -7), Icons::pixmap(Icons::Plus, Icons::Style::Solid, kButton - 14, iconColour));
+        painter->drawPixmap(place(p.minus.adjusted(7, 7, -7, -7)), Icons::pixmap(Icons::Minus, Icons::Style::Solid, kButton - 14, iconColour));
+        painter->drawPixmap(place(p.plus.adjusted(7, 7, -7, -7)), Icons::pixmap(Icons::Plus, Icons::Style::Solid, kButton - 14, iconColour));
         QFont bold = option.font;
         bold.setBold(true);
-        painter->setFont(bold);
-        painter->setPen(Theme::color(Theme::Role::Text));
-        painter->drawText(p.quantity, Qt::AlignCenter, QString::number(line.quantity));
-        painter->drawText(p.amount, Qt::AlignRight | Qt::AlignVCenter, money::formatRand(line.net()));
-        painter->drawPixmap(p.remove.adjusted(6, 6, -6, -6),
+        rowpaint::number(painter, place(p.quantity), QString::number(line.quantity), bold, ink, Qt::AlignCenter);
+        rowpaint::number(painter, place(p.amount), money::formatRand(line.net()), bold, ink, Qt::AlignRight | Qt::AlignVCenter);
+        painter->drawPixmap(place(p.remove.adjusted(6, 6, -6, -6)),
                             Icons::pixmap(Icons::TrashCan, Icons::Style::Solid, kButton - 12,
-                                          Theme::color(frozen ? Theme::Role::MutedText : Theme::Role::Error)));
+                                          Theme::legible(Theme::color(frozen ? Theme::Role::MutedText : Theme::Role::Error), ground, 3.0)));
         painter->restore();
     }
 
@@ -163,6 +162,12 @@ PosCartLines::PosCartLines(pos::Cart *cart, QWidget *parent) : QListView(parent)
 }
 
 QRect PosCartLines::partRect(int row, Part part) const
+{
+    const QRect item = visualRect(model()->index(row, 0));
+    return rowpaint::Mirror{layoutDirection(), item}(logicalPartRect(row, part));
+}
+
+QRect PosCartLines::logicalPartRect(int row, Part part) const
 {
     const CardParts p = partsOf(visualRect(model()->index(row, 0)), fontMetrics());
     switch (part) {

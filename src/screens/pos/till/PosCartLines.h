@@ -33,5 +33,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QRect logicalPartRect(int row, Part part) const;  // as a left-to-right row lays it out
     pos::Cart *m_cart;
 };

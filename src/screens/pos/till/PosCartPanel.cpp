@@ -107,7 +107,7 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     m_checkout = button(QStringLiteral("Checkout (F2 / F10)"), QStringLiteral("checkout"), this);
     // The padding holds in both states: a button that grew only once enabled kept the height it
     // was laid out at, its text pushed below the window's edge.
-    m_checkout->setStyleSheet(QStringLiteral("QPushButton { padding: 10px; } QPushButton:enabled { background: %1; color: %2; }")
+    m_checkout->setStyleSheet(QStringLiteral("QPushButton { padding: 10px; } QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; } QPushButton:focus { border: 2px solid palette(text); }")
                                   .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_checkout, &QPushButton::clicked, this, &PosCartPanel::checkoutRequested);
     auto *foot = new QVBoxLayout;

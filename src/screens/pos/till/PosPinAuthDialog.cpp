@@ -1,6 +1,7 @@
 #include "screens/pos/till/PosPinAuthDialog.h"
 #include "core/Http.h"
 #include "core/pos/Authorisation.h"
+#include "screens/partials/MessageBar.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -46,7 +47,7 @@ PosPinAuthDialog::PosPinAuthDialog(const QString &title, const QString &subtitle
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(Icons::ShieldHalved, Icons::Style::Solid, 40, Theme::color(Theme::Role::Primary)));
+    icon->setPixmap(Icons::pixmap(Icons::ShieldHalved, Icons::Style::Solid, 40, Theme::color(Theme::Role::PrimaryText)));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
@@ -139,6 +140,11 @@ PosPinAuthDialog::PosPinAuthDialog(const QString &title, const QString &subtitle
     actions->addWidget(m_cancel);
     actions->addWidget(m_authenticate);
     layout->addLayout(actions);
+    // A message stands above the keypad and its buttons, never over a key.
+    for (QWidget *kept : m_keys)
+        MessageBar::keepClear(kept);
+    MessageBar::keepClear(m_cancel);
+    MessageBar::keepClear(m_authenticate);
 
     m_throttleEnd.setSingleShot(true);
     connect(&m_throttleEnd, &QTimer::timeout, this, &PosPinAuthDialog::refresh);
@@ -217,7 +223,7 @@ void PosPinAuthDialog::refresh()
         dots << (i < m_pin.size() ? QStringLiteral("●") : QStringLiteral("○"));
     m_dots->setText(dots.join(u' '));
     m_dots->setAccessibleName(tr("%n digit(s) entered", nullptr, int(m_pin.size())));
-    m_dots->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Primary)));
+    m_dots->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::PrimaryText)));
 
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());

@@ -85,8 +85,9 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         return;
     const pos::PosProduct &p = model->productAt(index.row());
     painter->save();
+    // The gap between tiles is at the row's end; texts align to its reading side by themselves.
+    const QRect card = rowpaint::follow(painter, option, option.rect)(option.rect.adjusted(0, 0, -kTileGap, -kTileGap));
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, 0, -kTileGap, -kTileGap);
     const bool focused = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     QPainterPath outline;  // what the picture and the scrim are cut to
     outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
@@ -100,9 +101,11 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QPixmap picture = m_pictures->picture(p.imageUrl);
     if (picture.isNull()) {
         painter->fillRect(pictureBox, Theme::withAlpha(Theme::Role::Neutral, 0.12));
-        const QPixmap icon = Icons::pixmap(Icons::BoxesStacked, Icons::Style::Solid, qMax(12, pictureBox.height() / 3),
-                                           Theme::color(Theme::Role::MutedText));
-        painter->drawPixmap(pictureBox.center() - QPoint(icon.width() / 2, icon.height() / 2) / icon.devicePixelRatio(), icon);
+        if (p.inStock()) {  // out of stock, the mark below takes the icon's place
+            const QPixmap icon = Icons::pixmap(Icons::BoxesStacked, Icons::Style::Solid, qMax(12, pictureBox.height() / 3),
+                                               Theme::color(Theme::Role::MutedText));
+            painter->drawPixmap(pictureBox.center() - QPoint(icon.width() / 2, icon.height() / 2) / icon.devicePixelRatio(), icon);
+        }
     } else {
         const QPixmap cropped = picture.scaled(pictureBox.size() * picture.devicePixelRatio(), Qt::KeepAspectRatioByExpanding,
                                                Qt::SmoothTransformation);
@@ -123,33 +126,32 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString name = p.name.isEmpty() ? QStringLiteral("Unknown") : p.name;
     const QRect nameBox(text.left(), text.top(), text.width(), 2 * bm.height());
     painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                      bm.elidedText(name, Qt::ElideRight, 2 * text.width() - bm.averageCharWidth()));
+                      rowpaint::ownDirection(bm.elidedText(name, Qt::ElideRight, 2 * text.width() - bm.averageCharWidth())));
     int y = nameBox.bottom() + 2;
     painter->setFont(small);
     if (const QString category = model->categoryOf(p); !category.isEmpty()) {
-        painter->setPen(Theme::color(Theme::Role::MutedText));
-        painter->drawText(QRect(text.left(), y, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          sm.elidedText(category, Qt::ElideRight, text.width()));
+        rowpaint::text(painter, QRect(text.left(), y, text.width(), sm.height()), category, small, Theme::color(Theme::Role::MutedText));
         y += sm.height();
     }
-    painter->setPen(Theme::color(p.inStock() ? Theme::Role::MutedText : Theme::Role::Error));
-    painter->drawText(QRect(text.left(), y, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter, tileStockText(p));
-    painter->setFont(bold);
-    painter->setPen(Theme::color(Theme::Role::Success));
-    painter->drawText(QRect(text.left(), text.bottom() - bm.height(), text.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      bm.elidedText(money::formatRand(p.price), Qt::ElideRight, text.width()));
+    rowpaint::text(painter, QRect(text.left(), y, text.width(), sm.height()), tileStockText(p), small,
+                   Theme::color(p.inStock() ? Theme::Role::MutedText : Theme::Role::Error));
+    rowpaint::number(painter, QRect(text.left(), text.bottom() - bm.height(), text.width(), bm.height()), money::formatRand(p.price), bold,
+                     Theme::color(Theme::Role::Success));
 
     if (!p.inStock()) {
+        // The picture is veiled and marked; the texts below it stay as readable as on any tile.
         QColor scrim = Theme::color(Theme::Role::Overlay);
-        scrim.setAlpha(110);  // lighter than a busy veil: the tile stays readable beneath
-        painter->fillPath(outline, scrim);
+        scrim.setAlpha(110);
+        painter->save();
+        painter->setClipPath(outline);
+        painter->fillRect(pictureBox, scrim);
+        painter->restore();
         const QString mark = QStringLiteral("OUT OF STOCK");
-        painter->setFont(small);
         QFont chipFont = small;
         chipFont.setBold(true);
         painter->setFont(chipFont);
         const QFontMetrics cm(chipFont);
-        const QRect chip(card.center().x() - cm.horizontalAdvance(mark) / 2 - 10, card.center().y() - cm.height() / 2 - 4,
+        const QRect chip(pictureBox.center().x() - cm.horizontalAdvance(mark) / 2 - 10, pictureBox.center().y() - cm.height() / 2 - 4,
                          cm.horizontalAdvance(mark) + 20, cm.height() + 8);
         QPainterPath chipPath;
         chipPath.addRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);

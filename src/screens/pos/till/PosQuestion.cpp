@@ -2,6 +2,7 @@
 
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
 #include <QInputDialog>
@@ -18,7 +19,7 @@ bool askPos(PageTasks *tasks, int kind, QWidget *parent, const PosQuestion &ques
     box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("posQuestion"));
     for (const QString &answer : question.answers) {
-        QPushButton *b = box->addButton(answer, answer == question.cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        QPushButton *b = box->addButton(withoutShortcut(answer), answer == question.cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
         b->setObjectName(answer);
         b->setAccessibleName(answer);
         if (answer == question.danger)

@@ -75,9 +75,6 @@ PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, 
     layout->setSpacing(0);
 
     TitleBar bar = makeTitleBar(this, titleOf(sessionId, m_tableId, m_tableName));
-    // A narrow window cuts the title rather than the till's own controls.
-    bar.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar.title->setToolTip(bar.title->text());
     m_salesperson = new PosSalespersonSelector(bar.bar);
     connect(m_salesperson, &PosSalespersonSelector::chosen, this,
             [this](const std::optional<pos::PosUser> &user) { m_tabs->cart().setSalesperson(user); });

@@ -80,8 +80,9 @@ void PosSalespersonSelector::setCurrent(const std::optional<Json> &salesperson)
 {
     m_current = salesperson;
     m_box->setText(salesperson ? plainName(*salesperson) : QStringLiteral("Select"));
-    m_box->setStyleSheet(salesperson ? QString()
-                                     : QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+    // The prompt is told by its slant, in the button's own text colour: a faded one did not read on
+    // the button's face.
+    m_box->setStyleSheet(salesperson ? QString() : QStringLiteral("font-style: italic;"));
     m_clear->setVisible(salesperson.has_value());
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Dates.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/MessageBar.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/PlainWidgets.h"
@@ -42,17 +43,17 @@ void paintSession(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top(), 2 * line, 2 * line);
-    posadmin::drawBadge(c.painter, badge, s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
+    posadmin::drawBadge(c.painter, c.place(badge), s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
 
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
     QFont bold = c.font;
     bold.setBold(true);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
-    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(s.posId, Qt::ElideRight, text.width()));
+    c.painter->drawText(c.place(text), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(s.posId, Qt::ElideRight, text.width()));
     c.painter->setFont(c.font);
     c.painter->setPen(c.secondaryText);
-    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+    c.painter->drawText(c.place(text.translated(0, line)), Qt::AlignLeft | Qt::AlignVCenter,
                         fm.elidedText(statusLine(s), Qt::ElideRight, text.width()));
     const QRect figures(c.content.left(), badge.bottom() + 8, c.content.width(), c.content.bottom() - badge.bottom() - 8);
     CardDelegate::drawFigures(c, figures, sessionFigures(s), c.narrow() ? 1 : 3);
@@ -116,13 +117,14 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     };
     m_sales = button(QStringLiteral("Go to Sales"), Icons::CartShopping, "goToSales");
     m_cashUp = button(QStringLiteral("Cash Up"), Icons::Wallet, "cashUp");
-    m_cashUp->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+    m_cashUp->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; } QPushButton:focus { border: 2px solid palette(text); }")
                                 .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
     m_close = button(QStringLiteral("Close Session"), Icons::Stop, "closeSession");
     m_close->setToolTip(QStringLiteral("Close Session"));
-    m_close->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+    m_close->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; } QPushButton:focus { border: 2px solid palette(text); }")
                                .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
     layout->addWidget(m_actions);
+    MessageBar::keepClear(m_actions);  // a message stands above the session's actions
 
     connect(m_sales, &QPushButton::clicked, this, [this] {
         if (const auto s = current())

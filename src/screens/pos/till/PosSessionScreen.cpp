@@ -156,7 +156,7 @@ QWidget *PosSessionScreen::buildCreateForm()
                                  QStringLiteral("Calc"), frame);
     calc->setObjectName(QStringLiteral("calc"));
     calc->setAccessibleName(calc->text());
-    calc->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 6px 12px; }")
+    calc->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 12px; } QPushButton:focus { border: 2px solid palette(text); }")
                             .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
     calc->setEnabled(bool(PosScreens::floatCalculator()));
     connect(calc, &QPushButton::clicked, this, &PosSessionScreen::openCalculator);
@@ -169,7 +169,7 @@ QWidget *PosSessionScreen::buildCreateForm()
     m_start = new QPushButton(QStringLiteral("Start Session"), frame);
     m_start->setObjectName(QStringLiteral("startSession"));
     m_start->setAccessibleName(m_start->text());
-    m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px; }")
+    m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 8px; } QPushButton:focus { border: 2px solid palette(text); }")
                                .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_start, &QPushButton::clicked, this, &PosSessionScreen::createSession);
     connect(m_posId, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
