@@ -1,6 +1,7 @@
 #include "api/Writes.h"
 #include "api/WriteCatalog.h"
 #include "core/AppError.h"
+#include "core/OffThread.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "core/PrivateFiles.h"
@@ -11,7 +12,10 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <QCoroSignal>
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
+#include <future>
 
 namespace api {
 
@@ -92,7 +96,7 @@ Json withoutSecrets(Json value, const QStringList &secrets)
 }
 } // namespace
 
-Json Pending::toJson() const
+Json Pending::toJson(bool withBaseline) const
 {
     Json object = Json::object();
     object["state"] = stateName(state);
@@ -100,7 +104,8 @@ Json Pending::toJson() const
     object["sent"] = withoutSecrets(sent, secrets);
     if (also.is_object() && !also.empty())
         object["also"] = withoutSecrets(also, secrets);
-    object["baseline"] = baseline.toJson();
+    if (withBaseline)
+        object["baseline"] = baseline.toJson();
     if (before)
         object["before"] = withoutSecrets(*before, secrets);
     Json ids = Json::array();
@@ -112,6 +117,12 @@ Json Pending::toJson() const
     object["context"] = withoutSecrets(context, secrets);
     if (booked)
         object["booked"] = true;
+    if (!differing.empty()) {
+        Json list = Json::array();
+        for (const outcome::SetJudgement::Difference &d : differing)
+            list.push_back(Json{{"field", d.field}, {"sent", withoutSecrets(d.sent, secrets)}, {"now", withoutSecrets(d.now, secrets)}});
+        object["differing"] = std::move(list);
+    }
     // Their names only: what they held is not written.
     if (!secrets.isEmpty()) {
         Json names = Json::array();
@@ -146,6 +157,10 @@ std::optional<Pending> Pending::fromJson(const Json &value)
     if (const Json &context = json::at(value, "context"); context.is_object())
         pending.context = context;
     pending.booked = json::isTrue(json::at(value, "booked"));
+    if (const Json &list = json::at(value, "differing"); list.is_array())
+        for (const Json &d : list)
+            if (d.is_object())
+                pending.differing.push_back({json::str(d, "field").toStdString(), json::at(d, "sent"), json::at(d, "now")});
     if (const Json &names = json::at(value, "secrets"); names.is_array())
         for (const Json &name : names)
             if (const QString text = json::text(name); !text.isEmpty())
@@ -154,7 +169,11 @@ std::optional<Pending> Pending::fromJson(const Json &value)
     return pending;
 }
 
-PendingWrites::PendingWrites() { reload(); }
+PendingWrites::PendingWrites() : m_writer(std::make_unique<QThreadPool>())
+{
+    m_writer->setMaxThreadCount(1);
+    reload();
+}
 
 PendingWrites &PendingWrites::instance()
 {
@@ -184,7 +203,9 @@ QString setAsideAs(const QString &path)
 
 void PendingWrites::reload()
 {
-    m_entries.clear();
+    m_writer->waitForDone();
+    // What was held (baselines of many records) is freed on a pooled thread.
+    offthread::release(std::exchange(m_entries, {}));
     m_orphans.clear();
     m_setAside.clear();
     // Entries kept before they had an owner are the user's who was signed in when they were kept.
@@ -219,9 +240,21 @@ void PendingWrites::reload()
         if (!added)
             continue;
         added->baselineFile = json::str(entry, "baseline_file");
-        // Read when the write is looked for, not before the first page is shown.
+        // Read on the writer's thread, not before the first page is shown: ready by the time the
+        // write is looked for.
         if (!added->baselineFile.isEmpty() && !added->baselineFile.contains(u'/')) {
             added->baselineLoaded = false;
+            auto promise = std::make_shared<std::promise<outcome::Baseline>>();
+            added->baselineRead = promise->get_future().share();
+            const QString path = baselineFolder() + u'/' + added->baselineFile;
+            m_writer->start([promise, path] {
+                outcome::Baseline baseline;
+                // A baseline whose file is gone is none: whatever a look finds is the user's to choose.
+                if (const std::optional<QByteArray> text = privatefiles::read(path))
+                    if (const std::optional<Json> read = json::parse(*text))
+                        baseline = outcome::Baseline::fromJson(*read);
+                promise->set_value(std::move(baseline));
+            });
             referenced.insert(added->baselineFile);
         } else {
             added->baselineFile.clear();
@@ -269,6 +302,7 @@ void PendingWrites::readLegacy()
 
 void PendingWrites::forgetAll()
 {
+    m_writer->waitForDone();
     m_entries.clear();
     m_orphans.clear();
     m_out.clear();
@@ -283,10 +317,8 @@ const Pending &PendingWrites::loaded(const Entry &entry) const
     if (!entry.baselineLoaded) {
         auto &e = const_cast<Entry &>(entry);
         e.baselineLoaded = true;
-        // A baseline whose file is gone is none: whatever a look finds is the user's to choose.
-        if (const std::optional<QByteArray> baseline = privatefiles::read(baselineFolder() + u'/' + e.baselineFile))
-            if (const std::optional<Json> read = json::parse(*baseline))
-                e.pending.baseline = outcome::Baseline::fromJson(*read);
+        e.pending.baseline = e.baselineRead.get();
+        e.baselineRead = {};
     }
     return entry.pending;
 }
@@ -300,15 +332,22 @@ void PendingWrites::save()
     QString failure;
     for (Entry &entry : m_entries) {
         if (entry.baselineDirty) {
-            const QString before = entry.baselineFile;
+            if (!entry.baselineFile.isEmpty())
+                m_orphans << entry.baselineFile;
             entry.baselineFile.clear();
             if (entry.pending.baseline.read) {
-                const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".json");
-                if (privatefiles::write(baselineFolder() + u'/' + name, json::dump(entry.pending.baseline.toJson()), "a write's baseline", &failure))
-                    entry.baselineFile = name;
+                // Written off the window's thread: a program that stops before it is written finds
+                // no baseline, and what a look finds is then the user's to choose.
+                entry.baselineFile = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".json");
+                const QString path = baselineFolder() + u'/' + entry.baselineFile;
+                QPointer<PendingWrites> self(this);
+                m_writer->start([self, path, baseline = entry.pending.baseline] {
+                    QString why;
+                    if (!privatefiles::write(path, json::dump(baseline.toJson()), "a write's baseline", &why))
+                        QMetaObject::invokeMethod(
+                            qApp, [self, why] { if (self) emit self->keepFailed(why); }, Qt::QueuedConnection);
+                });
             }
-            if (!before.isEmpty())
-                QFile::remove(baselineFolder() + u'/' + before);
             entry.baselineDirty = false;
             entry.kept.reset();
         }
@@ -318,9 +357,7 @@ void PendingWrites::save()
             object["user"] = entry.user.toStdString();
             object["org_id"] = entry.scope.toStdString();
             object["record"] = entry.record.toStdString();
-            Json pending = entry.pending.toJson();
-            pending.erase("baseline");
-            object["pending"] = std::move(pending);
+            object["pending"] = entry.pending.toJson(false);
             object["look_first"] = entry.lookFirst;
             object["baseline_file"] = entry.baselineFile.toStdString();
             entry.kept = std::make_shared<const Json>(std::move(object));
@@ -332,10 +369,16 @@ void PendingWrites::save()
     }
     text += "]}";
     // A file set aside at the start stays as it was found; the writes kept since go to a new one.
-    if (privatefiles::write(storeFile(), text, "the unresolved writes", &failure)) {
+    if (privatefiles::write(storeFile(), text, "the unresolved writes", &failure) && !m_orphans.isEmpty()) {
+        // After the baselines queued before them: a file is never removed before it is written.
+        QStringList paths;
         for (const QString &name : std::as_const(m_orphans))
-            QFile::remove(baselineFolder() + u'/' + name);
+            paths << baselineFolder() + u'/' + name;
         m_orphans.clear();
+        m_writer->start([paths] {
+            for (const QString &path : paths)
+                QFile::remove(path);
+        });
     }
     if (failure != m_keepFailure) {
         m_keepFailure = failure;
@@ -612,16 +655,44 @@ QString secretsGoneText()
 
 // What was sent, with the secrets a restart left out of it typed again (in `fresh`, the write as
 // the page makes it now); nothing when one is still missing.
+// A member's name as one step of a JSON pointer.
+std::string pointerStep(std::string name)
+{
+    for (size_t at = 0; (at = name.find('~', at)) != std::string::npos; at += 2)
+        name.replace(at, 1, "~0");
+    for (size_t at = 0; (at = name.find('/', at)) != std::string::npos; at += 2)
+        name.replace(at, 1, "~1");
+    return name;
+}
+
+// Where a member of that name first stands in a body (a secret under "config"), as a JSON pointer.
+std::optional<std::string> placeOf(const Json &value, const std::string &name, const std::string &at = {})
+{
+    if (value.is_object())
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const std::string here = at + '/' + pointerStep(it.key());
+            if (it.key() == name)
+                return here;
+            if (std::optional<std::string> inside = placeOf(it.value(), name, here))
+                return inside;
+        }
+    else if (value.is_array())
+        for (size_t i = 0; i < value.size(); ++i)
+            if (std::optional<std::string> inside = placeOf(value[i], name, at + '/' + std::to_string(i)))
+                return inside;
+    return std::nullopt;
+}
+
 std::optional<Pending> withSecrets(Pending pending, const Json &fresh)
 {
     if (!pending.secretsGone)
         return pending;
     for (const QString &name : pending.secrets) {
-        const std::string key = name.toStdString();
-        const Json &typed = json::at(fresh, key.c_str());
+        const std::optional<std::string> place = placeOf(fresh, name.toStdString());
+        const Json &typed = place ? fresh[Json::json_pointer(*place)] : Json();
         if (typed.is_null() || (typed.is_string() && typed.get<std::string>().empty()))
             return std::nullopt;
-        pending.sent[key] = typed;
+        pending.sent[Json::json_pointer(*place)] = typed;
     }
     pending.secretsGone = false;
     return pending;
@@ -645,6 +716,7 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
     auto stillBooked = [&](std::vector<outcome::SetJudgement::Difference> differing = {}) {
         result.decided = Decided::Booked;
         result.differing = std::move(differing);
+        pending->differing = result.differing;
         if (pending->state != Pending::State::NotFoundYet)
             pending->state = Pending::State::Unknown;
         store->keep(decl, record, *pending);
@@ -730,6 +802,7 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
             result.decided = Decided::Unknown;
             result.differing = judged.differing;
             pending->state = Pending::State::Unknown;
+            pending->differing = judged.differing;
             store->keep(decl, record, *pending);
             co_return result;
         }
@@ -747,10 +820,12 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
     } catch (const std::exception &e) {
         qDebug().noquote() << "The look for" << decl.id << "could not be made:" << e.what();
     }
-    // The look failed: nothing is known, and the write stays unresolved.
+    // The look failed: nothing is known, and the write stays unresolved (what an earlier look
+    // read is no longer what the host holds).
     if (kept)
         pending = store->pending(decl, record).value_or(*pending);
     pending->state = Pending::State::Unknown;
+    pending->differing.clear();
     store->keep(decl, record, *pending);
     result.decided = booked ? Decided::Booked : Decided::Unknown;
     co_return result;
@@ -854,7 +929,11 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
         outcome.answer = std::move(answer);
         co_return outcome;
     }
-    if (!noUsableAnswer(failure, key)) {
+    // A server's failure (a 5xx, even in its own words) may come after the work was done: for a
+    // write no read can show (an e-mail sent), that is no answer either, and it goes again only at
+    // the user's word.
+    const bool serverFailed = failure && key.sent() && key.answeredStatus() >= 500;
+    if (!noUsableAnswer(failure, key) && !(serverFailed && !decl.lookable)) {
         // Refused, or failed before it went out: nothing was done by this send; an earlier send
         // without an answer stays as unresolved as it was. The host's refusal is its word, but a
         // host may refuse what it booked (a failure after the booking): the next press of the
@@ -900,7 +979,10 @@ QCoro::Task<AnyOutcome> sendLookingFirst(AnyWrite write)
             // Kept while it is looked for (a look may read what was kept with it: the balance
             // before some points went), then cleared: the look decides what comes next.
             const Looked look = co_await lookFor(decl, write.record, write.look, &store, notDone, write.body);
-            store.clearLookFirst(decl, write.record);
+            // Found done, a change or a transition stays to be looked for: the same sent again
+            // (the page's second event of one edit) is found done again, never sent twice.
+            if (look.decided != Decided::Done && look.decided != Decided::Saved)
+                store.clearLookFirst(decl, write.record);
             if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found) {
                 AnyOutcome outcome = told(look);
                 outcome.afterAll = true;

@@ -34,8 +34,10 @@
 #include <QObject>
 #include <QString>
 #include <QSet>
+#include <QThreadPool>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,8 +133,12 @@ struct Pending {
     // Read back from disk, where its secrets were not kept: they must be typed again before it
     // can be looked for by them or sent again.
     bool secretsGone = false;
+    // A set read again holding neither what was sent nor what was there before: each changed
+    // field, what was sent and what the host held (shown again when its form is opened again).
+    std::vector<outcome::SetJudgement::Difference> differing;
 
-    Json toJson() const;
+    // `withBaseline`: false leaves the baseline out (the store keeps it in a file of its own).
+    Json toJson(bool withBaseline = true) const;
     static std::optional<Pending> fromJson(const Json &value);
 };
 
@@ -198,6 +204,8 @@ public:
     void forgetAll();
     // Where the files are kept (tests: a folder of their own, so that two runs never meet).
     static void useFolder(const QString &folder);
+    // Waits until every baseline queued is written and every one being read is read (benchmarks).
+    void waitForFiles() { m_writer->waitForDone(); }
     static QString folder();
     // The file of unresolved writes found damaged at the last reload, as it was set aside ("" when
     // none was): the start of the program tells the user.
@@ -232,6 +240,7 @@ private:
         QString baselineFile;
         bool baselineDirty = false;
         bool baselineLoaded = true;
+        std::shared_future<outcome::Baseline> baselineRead;  // while not loaded: its file being read
     };
     // An entry as the file keeps it (its baseline apart); nothing for one of an unknown write.
     static std::optional<Entry> readEntry(const Json &entry, const QString &userBefore);
@@ -247,6 +256,10 @@ private:
     qsizetype drop(const std::function<bool(const Entry &)> &which);
     std::vector<Entry> m_entries;
     QStringList m_orphans;
+    // Baselines are written, and those of decided writes removed, on a thread of their own, in
+    // the order given: a baseline of 100,000 records never holds the window. Drained before the
+    // files are read again.
+    std::unique_ptr<QThreadPool> m_writer;
     QSet<QString> m_out;
     QString m_setAside;
     QString m_keepFailure;

@@ -1,4 +1,7 @@
 #include "app/AppRoot.h"
+#include "api/Writes.h"
+
+#include <QMessageBox>
 #include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
@@ -168,4 +171,22 @@ void AppRoot::start(const QString &initialRoute)
 {
     if (!m_navigator->pushNamed(initialRoute) && initialRoute != QLatin1String("/"))
         m_navigator->pushNamed(QStringLiteral("/"));
+    tellSetAsideWrites();
+}
+
+void AppRoot::tellSetAsideWrites()
+{
+    // The writes whose outcome was not known could not be read back: the user must know that
+    // what they sent last time may or may not have been done, and where the damaged record lies.
+    const QString setAside = api::PendingWrites::instance().setAside();
+    if (setAside.isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Tarvel Accounting"),
+                                tr("The record of writes whose outcome was not known yet could not be read, so this program "
+                                   "cannot tell which of them the server did. Check the records you saved, sent or booked "
+                                   "last time before doing them again. The damaged record was kept as:\n%1").arg(setAside),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("writesSetAside"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

@@ -30,6 +30,8 @@ public:
     void updateLocale(const QString &languageCode);
     // Opens the initial route ("/" unless the program was started with a link).
     void start(const QString &initialRoute = QStringLiteral("/"));
+    // Tells of the unresolved writes' record found damaged at start-up, set aside (once, by start).
+    void tellSetAsideWrites();
 
 signals:
     void themeChanged(bool dark);

@@ -16,6 +16,8 @@
 #include "core/Preferences.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSignalSpy>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -498,6 +500,7 @@ private slots:
         pending.sent = js("{'amount':10}");
         pending.baseline = outcome::Baseline::of({js("{'id':1}")});
         writes.keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
+        writes.waitForFiles();  // written on the store's own thread
         const QStringList files = QDir(m_folder.filePath(QStringLiteral("write_baselines"))).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         const QString baseline = m_folder.filePath(QStringLiteral("write_baselines/")) + files.first();
@@ -518,10 +521,85 @@ private slots:
         pending.state = api::Pending::State::Out;
         pending.baseline = outcome::Baseline::of({js("{'id':1}"), js("{'id':5}")});
         writes.keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
+        writes.waitForFiles();
         QVERIFY(!QFile::exists(baseline));
         QCOMPARE(QDir(m_folder.filePath(QStringLiteral("write_baselines"))).entryList(QDir::Files).size(), 1);
         writes.resolve(api::declared::registerPayment, QStringLiteral("invoice:4"));
+        writes.waitForFiles();
         QCOMPARE(QDir(m_folder.filePath(QStringLiteral("write_baselines"))).entryList(QDir::Files).size(), 0);
+    }
+
+    // A secret sent (here the ticket's "secret", which the host masks) stays in memory: the files
+    // never hold it. After a restart the write is kept without it, and goes again only once it is
+    // typed again.
+    void noSecretIsKeptOnDisk()
+    {
+        api::PendingWrites::useFolder(m_folder.path());
+        api::PendingWrites &writes = api::PendingWrites::instance();
+        writes.forgetAll();
+        m_book->setWrite(FakeRecordBook::Write::LoseWrite);
+        QCOMPARE(int(run(api::WriteRoutine::send(create(ticket(), QStringLiteral("a")))).told), int(Told::NotFoundYet));
+        writes.waitForFiles();
+        QByteArray kept;
+        QDirIterator files(m_folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (QFile file(files.next()); file.open(QIODevice::ReadOnly))
+                kept += file.readAll();
+        QVERIFY(kept.contains("Printer"));
+        QVERIFY(!kept.contains("\"pw\""));
+        writes.reload();
+        const std::optional<api::Pending> left = writes.pending(api::declared::createTicket, QStringLiteral("a"));
+        QVERIFY(left && left->secretsGone);
+        Json typedAgain = ticket();
+        typedAgain.erase("secret");
+        m_book->setWrite(FakeRecordBook::Write::Answer);
+        QCOMPARE(testkit::told(api::WriteRoutine::sendAgain(create(typedAgain, QStringLiteral("a")))),
+                 QStringLiteral("Exception: ") + api::WriteRoutine::secretsGoneText());
+        QCOMPARE(m_host.requests(kCreate).size(), 1);
+        QCOMPARE(int(run(api::WriteRoutine::sendAgain(create(ticket(), QStringLiteral("a")))).told), int(Told::Answered));
+        QCOMPARE(m_host.requests(kCreate).size(), 2);
+        QCOMPARE(m_host.requests(kCreate).last().json->value("secret", ""), "pw");
+        writes.forgetAll();
+    }
+
+    // A record of unresolved writes that cannot be read (cut short) is set aside beside it and
+    // told, never written over; the writes kept since go to a new one. One that cannot be written
+    // (a folder in its place) says so at the keep.
+    void aDamagedStoreIsSetAsideAndTold()
+    {
+        api::PendingWrites::useFolder(m_folder.path());
+        api::PendingWrites &writes = api::PendingWrites::instance();
+        writes.forgetAll();
+        const QString path = m_folder.filePath(QStringLiteral("unresolved_writes.json"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"entries\":[{\"decl\":\"ticket/create\",\"user\":\"4\",\"org_id\":\"9\",\"rec");
+        }
+        writes.reload();
+        QVERIFY(!writes.setAside().isEmpty());
+        QVERIFY(writes.setAside().contains(QStringLiteral(".damaged-")));
+        QFile damaged(writes.setAside());
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        QVERIFY(damaged.readAll().endsWith("\"rec"));
+        api::Pending pending;
+        pending.sent = js("{'subject':'New'}");
+        writes.keep(api::declared::createTicket, QStringLiteral("draft:b"), pending);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(damaged.fileName()));
+        writes.forgetAll();
+        QFile::remove(damaged.fileName());
+
+        // A folder where the file should be.
+        QVERIFY(QDir().mkpath(path));
+        QSignalSpy failed(&writes, &api::PendingWrites::keepFailed);
+        writes.keep(api::declared::createTicket, QStringLiteral("draft:c"), pending);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!writes.keepFailure().isEmpty());
+        QVERIFY(QDir().rmdir(path));
+        writes.keep(api::declared::createTicket, QStringLiteral("draft:c"), pending);
+        QVERIFY(writes.keepFailure().isEmpty());
+        writes.forgetAll();
     }
 
     // Kept by an earlier version in the preferences: read once, then kept in the files.

@@ -152,6 +152,8 @@ Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen
         pressNamed(page, "cancelCheckout");
         QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
     };
+    // The host's receipt number names the booked order: the till completes under it.
+    d.answerNamedBy = QStringLiteral("the receipt number");
     // The read just before the order goes out failing is the till's own test: the order then goes
     // without a baseline, and the cashier chooses (UnansweredOrderTest).
     d.skip = {Mode::BaselineFails};

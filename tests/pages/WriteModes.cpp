@@ -108,10 +108,6 @@ QString modeName(Mode mode)
         return QStringLiteral("another user signs in");
     case Mode::RestartedAfterRefusal:
         return QStringLiteral("refused after booking, then a restart");
-    case Mode::CompletedThenLateLoad:
-        return QStringLiteral("completed, then a late load");
-    case Mode::SessionEnded:
-        return QStringLiteral("the session ends with a sale unsettled");
     }
     return QString();
 }
@@ -131,7 +127,7 @@ std::vector<Mode> allModes()
             Mode::SendAgainLookFailed,  Mode::SendAgainDiffers,  Mode::SaidNotDone,          Mode::Restarted,
             Mode::Narrow,               Mode::SettledElsewhere,  Mode::SaidNotDoneBookedLate, Mode::SameContentElsewhere,
             Mode::SameContentNotBooked, Mode::TypedWhileUnresolved, Mode::AnsweredListLagging, Mode::OtherUser,
-            Mode::RestartedAfterRefusal, Mode::CompletedThenLateLoad, Mode::SessionEnded};
+            Mode::RestartedAfterRefusal};
 }
 
 namespace {

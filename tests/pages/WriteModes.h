@@ -79,8 +79,6 @@ enum class Mode {
     AnsweredListLagging,    // a create answered 2xx without its record while the list lags: only looked for
     OtherUser,              // unresolved; another user signs in (same, then another organisation); then the first again
     RestartedAfterRefusal,  // refused after booking, the program started again; the next press looks first
-    CompletedThenLateLoad,  // told done on a page reopened on it, then the page's own load answers late
-    SessionEnded,           // a sale left unsettled, the session ends (expiry, sign-out); found again after signing in
 };
 QString modeName(Mode mode);
 std::vector<Mode> allModes();
@@ -150,14 +148,9 @@ struct Driver {
     bool offersNewForm = false;
     // Rows the write cannot meet on its page, each with the reason.
     std::vector<std::pair<Mode, QString>> cannotMeet;
-    // A page that completes (a checkout): what holds its load back when it is reopened, so that a
-    // look made at once answers first (CompletedThenLateLoad), and what shows it completed.
-    std::function<void(Scene &)> holdLoad;
-    std::function<void(Scene &)> releaseLoad;
-    std::function<bool(Scene &, QWidget *page)> completed;
-    // A write whose unsettled state is kept with the till's sales (SessionEnded): ends the session as
-    // `how` says ("expired" or "signed out"), signs in again as `user`, and reaches the sale again.
-    std::function<QWidget *(Scene &, const QString &how, const QString &user)> endSessionAndReturn;
+    // The answer names the record another way as well (the till's receipt number): an answer whose
+    // record key is null or a text, but which holds that, is an answer.
+    QString answerNamedBy;
     // The area the write belongs to: the table runs one test per area, side by side.
     QString area() const;
 };

@@ -63,13 +63,13 @@ bool answeredWithoutRecord(Mode mode)
 
 // The rows of the write's life around its send: settled elsewhere, the same content sent again from
 // elsewhere, typed into while unresolved, answered 2xx while the list lags, another user, a refusal
-// across a restart, a page completed before its own load, a session's end.
+// across a restart. (A checkout completed before its own load answers, and the till's sales over a
+// session's end, are the till's alone: UnansweredOrderTest.)
 bool lifeMode(Mode mode)
 {
     return mode == Mode::SettledElsewhere || mode == Mode::SaidNotDoneBookedLate || mode == Mode::SameContentElsewhere
         || mode == Mode::SameContentNotBooked || mode == Mode::TypedWhileUnresolved || mode == Mode::AnsweredListLagging
-        || mode == Mode::OtherUser || mode == Mode::RestartedAfterRefusal || mode == Mode::CompletedThenLateLoad
-        || mode == Mode::SessionEnded;
+        || mode == Mode::OtherUser || mode == Mode::RestartedAfterRefusal;
 }
 
 // The rows of what a page does with its write (a second form, typing while out, the ways out, a
@@ -202,14 +202,13 @@ bool applies(const Driver &driver, Mode mode)
     // its record, and every page of it looks instead (LeftAndReopened).
     if (((mode == Mode::AnsweredListLagging || mode == Mode::SameContentNotBooked || mode == Mode::SameContentElsewhere)
          && (kind != outcome::Kind::Create || (mode == Mode::AnsweredListLagging && !driver.answerUnread.isEmpty())))
-        || (mode == Mode::TypedWhileUnresolved && kind == outcome::Kind::Transition)
-        || (mode == Mode::CompletedThenLateLoad && !driver.holdLoad) || (mode == Mode::SessionEnded && !driver.endSessionAndReturn))
+        || (mode == Mode::TypedWhileUnresolved && kind == outcome::Kind::Transition))
         return false;
     if (!driver.decl->lookable)
         return mode == Mode::DroppedBeforeBooking || mode == Mode::BookedThenDropped || mode == Mode::SlowPressedTwice
             || mode == Mode::LeftAndReopened || unusableAnswer(mode) || mode == Mode::SecondForm || mode == Mode::ChangeWhileOut
             || mode == Mode::SendAgainLookFailed || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow
-            || mode == Mode::SettledElsewhere || mode == Mode::OtherUser || mode == Mode::SessionEnded;
+            || mode == Mode::SettledElsewhere || mode == Mode::OtherUser;
     return true;
 }
 
@@ -860,7 +859,7 @@ class WriteModesTest : public QObject {
             return;
         }
         if (answeredWithoutRecord(mode)) {
-            expectAnsweredWithoutRecord(d, page);
+            expectAnsweredWithoutRecord(d, page, mode);
             return;
         }
 
@@ -1451,14 +1450,6 @@ class WriteModesTest : public QObject {
             if (!create)
                 book.failReadsAfterWrite(1);
         }
-        if (mode == Mode::CompletedThenLateLoad) {
-            runCompletedThenLateLoad(d);
-            return;
-        }
-        if (mode == Mode::SessionEnded) {
-            runSessionEnded(d);
-            return;
-        }
         QPointer<QWidget> page = d.open(*m_scene);
         QVERIFY2(page, "the page opens");
         MessageBar::clearHistory();
@@ -1637,11 +1628,6 @@ class WriteModesTest : public QObject {
                 click(checkView(second), "sendAgain");
                 m_scene->harness().settle();
             }
-            if (qEnvironmentVariableIsSet("TARVEL_TABLE_DEBUG")) {
-                qWarning("%s", qPrintable(MessageBar::history().join(u'|')));
-                for (const testkit::RecordedRequest &r : m_scene->api().requests())
-                    qWarning("%s %s", qPrintable(r.path), r.body.left(300).constData());
-            }
             QTRY_COMPARE(arrivals(d), 2);
             m_scene->harness().settle();
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
@@ -1686,9 +1672,16 @@ class WriteModesTest : public QObject {
                 QVERIFY2(api::PendingWrites::instance().records(*d.decl).isEmpty(), "another user holds the first user's write");
                 leave(d, other);
             }
-            // The first user again: the write is there as it was left.
+            // The first user again: the write is there as it was left (reached again where its page
+            // can reach it; one whose page settles it by a look when opened again is kept for its
+            // user, and settled there).
             prefs::userId.set(user);
             prefs::orgId.set(org);
+            if (std::find(d.skip.begin(), d.skip.end(), Mode::LeftAndReopened) != d.skip.end()) {
+                QVERIFY2(!api::PendingWrites::instance().records(*d.decl).isEmpty(), "the first user's write is kept for them");
+                QCOMPARE(arrivals(d), 1);
+                break;
+            }
             page = reachAgain(d, nullptr);
             QVERIFY2(page, "the write is reached again by its user");
             m_scene->harness().settle();
@@ -1698,62 +1691,6 @@ class WriteModesTest : public QObject {
         }
         default:
             break;
-        }
-    }
-
-    // (y) Reopened on its unknown write, the page looks at once and is told done; then its own load
-    // answers: it stays completed.
-    void runCompletedThenLateLoad(const Driver &d)
-    {
-        testkit::FakeRecordBook &book = m_scene->book();
-        QPointer<QWidget> page = d.open(*m_scene);
-        QVERIFY2(page, "the page opens");
-        d.press(*m_scene, page);
-        if (QTest::currentTestFailed())
-            return;
-        QTRY_COMPARE(arrivals(d), 1);
-        m_scene->harness().settle();
-        leave(d, page);
-        book.bookLate();
-        MessageBar::clearHistory();
-        d.holdLoad(*m_scene);
-        page = d.open(*m_scene);
-        QVERIFY2(page, "the page opens again");
-        QTRY_VERIFY2(d.completed(*m_scene, page), qPrintable(MessageBar::history().join(u'|')));
-        d.releaseLoad(*m_scene);
-        m_scene->harness().settle();
-        QVERIFY2(page && d.completed(*m_scene, page), "a completed page went back when its load answered");
-        QCOMPARE(arrivals(d), 1);
-    }
-
-    // (z) A sale left unsettled survives the end of the session: found again by its user after
-    // signing in, and told to another.
-    void runSessionEnded(const Driver &d)
-    {
-        for (const QString &how : {QStringLiteral("expired"), QStringLiteral("signed out")}) {
-            if (how != QLatin1String("expired")) {
-                cleanup();
-                newScene(d).setWrite(testkit::FakeRecordBook::Write::LoseWrite);
-            }
-            QPointer<QWidget> page = d.open(*m_scene);
-            QVERIFY2(page, "the page opens");
-            d.press(*m_scene, page);
-            if (QTest::currentTestFailed())
-                return;
-            QTRY_COMPARE(arrivals(d), 1);
-            m_scene->harness().settle();
-            const QString user = prefs::userId.get();
-            // Another user signs in first: told that a sale is left unsettled, and it is not theirs.
-            page = d.endSessionAndReturn(*m_scene, how, user + QStringLiteral("-other"));
-            if (QTest::currentTestFailed())
-                return;
-            // Its user again: the sale is there, unresolved, and ringing it up again sends nothing.
-            page = d.endSessionAndReturn(*m_scene, how, user);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(page, "the sale is reached again after signing in");
-            QTRY_VERIFY2(checkView(page), "the unsettled sale is shown again after signing in");
-            QCOMPARE(arrivals(d), 1);
         }
     }
 
@@ -1796,12 +1733,14 @@ class WriteModesTest : public QObject {
 
     // (h) A 200 without the record the write reads is no answer: looked for and found, once; never
     // failed, never made again. A page that reads nothing of the answer takes it as answered.
-    void expectAnsweredWithoutRecord(const Driver &d, QPointer<QWidget> page)
+    void expectAnsweredWithoutRecord(const Driver &d, QPointer<QWidget> page, Mode mode)
     {
         testkit::FakeRecordBook &book = m_scene->book();
         const bool holdsRecord = !book.answerRecordKey(book.lastBooked()).empty();
         QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
-        if (holdsRecord && d.answerUnread.isEmpty())
+        // An answer that still names the record its other way is an answer.
+        const bool namedOtherwise = !d.answerNamedBy.isEmpty() && (mode == Mode::AnsweredRecordNull || mode == Mode::AnsweredRecordText);
+        if (holdsRecord && d.answerUnread.isEmpty() && !namedOtherwise)
             expectDone(d, page);
         else
             QVERIFY2(!checkView(page), "an answer the page needs nothing of is an answer");

@@ -112,6 +112,20 @@ api::help::TicketDraft TicketsPage::_typedTicket() const
 
 void TicketsPage::_takeUpDraft(const QString &draft)
 {
+    // What is typed is never replaced: a ticket typed and not submitted (or typed since this form's
+    // own ticket went) is submitted or cleared first.
+    const bool typed = !_subjectController->text().trimmed().isEmpty() || !_descriptionController->toPlainText().trimmed().isEmpty();
+    const std::optional<api::Pending> own =
+        api::PendingWrites::instance().pending(api::declared::createTicket, api::draftKey(_writes->draft()));
+    if (typed && draft != _writes->draft()) {
+        const api::help::TicketDraft mine = _typedTicket();
+        const bool ownShown = own && api::help::draftOf(own->sent).subject == mine.subject
+            && api::help::draftOf(own->sent).description == mine.description;
+        if (!ownShown) {
+            MessageBar::show(this, tr("Submit or clear the ticket you are writing, then open the earlier one."), MessageBar::Kind::Plain);
+            return;
+        }
+    }
     const std::optional<api::Pending> pending = _drafts->takeUp(*_writes, draft);
     if (!pending)
         return;

@@ -155,9 +155,12 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
         shows = WriteCheckView::Shows::Candidates;
     else if (told == api::Told::Unknown && !differs.isEmpty())
         shows = WriteCheckView::Shows::Differs;
-    QString text = decl.lookable ? textFor(told)
-                                 : QStringLiteral("The server did not answer: it may have been sent. "
-                                                  "Send it again only if it did not arrive.");
+    // A write no read shows is told in the page's own words when it names it ("Voucher TEN of order
+    // 812: …"), else as the routine tells it.
+    const QString named = m_texts ? m_texts(told) : QString();
+    QString text = decl.lookable || !named.isEmpty() ? textFor(told)
+                                                     : QStringLiteral("The server did not answer: it may have been sent. "
+                                                                      "Send it again only if it did not arrive.");
     if (secretsNeeded)
         text = api::WriteRoutine::secretsGoneText();
     const QString announced = shows == WriteCheckView::Shows::Differs ? outcome::differsText() : text;

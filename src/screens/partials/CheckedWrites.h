@@ -124,6 +124,9 @@ public:
         if (!write.decl().lookable)
             left.told = api::Told::Unknown;
         left.secretsNeeded = pending->secretsGone && (write.look().needsSecrets || !write.decl().lookable);
+        // A save left reading neither as sent nor as before is shown again with what differed.
+        if (left.told == api::Told::Unknown || left.told == api::Told::Booked)
+            left.differing = pending->differing;
         told<T>(kind, write, left, std::move(done), std::move(failed), false);
     }
     // Whether a write of this declaration for the record is unresolved (in the program's store).

@@ -393,6 +393,7 @@ void CheckoutPage::showUnsentReceipts()
         if (!pending)
             continue;
         const QString to = json::str(pending->sent, sms ? "phone" : "email");
+        m_followUps->setTexts({});
         m_followUps->showIfUnresolved<bool>(
             SendRequest, api::pos::receiptWrite(channel, *m_orderId, to),
             [this, sms, to](bool sent) {

@@ -46,6 +46,15 @@ void showUnresolvedFollowUps(QPointer<QWidget> page, QPointer<CheckedWrites> wri
             continue;
         const QString what = step.what;
         const QString doneVerb = step.doneVerb;
+        // The check says which follow-up of which order it is ("Voucher TEN of order 812: …").
+        const QString order = step.write.record().section(u'/', 0, 0).section(u':', 1);
+        const QString named = order.isEmpty() ? what : QStringLiteral("%1 of order %2").arg(what, order);
+        writes->setTexts([named](api::Told told) {
+            const QString text = told == api::Told::Unknown || told == api::Told::Booked
+                ? QStringLiteral("The server did not answer: it may have been done. Send it again only if it was not.")
+                : api::WriteRoutine::text(told);
+            return text.isEmpty() ? QString() : named + QStringLiteral(": ") + text;
+        });
         writes->showIfUnresolved<bool>(
             FollowUpRequest, step.write,
             [page, writes, steps, what, doneVerb](bool) {

@@ -149,8 +149,10 @@ void sendReceiptTo(QWidget *owner, PageTasks *tasks, QPointer<CheckedWrites> fol
             }
             // Without an answer it may have gone: never a failure. The check view offers "Send
             // again" and "It was not done"; a second press asks first.
-            if (followUps)
+            if (followUps) {
+                followUps->setTexts({});  // the routine's words: no other follow-up's name
                 followUps->tell<bool>(sendKind, write, outcome, sent, failed);
+            }
             MessageBar::showError(owner->window(), QStringLiteral("The server did not answer: the receipt may have been sent. "
                                                                   "Sending it again asks first."),
                                   2000);
