@@ -140,7 +140,7 @@ const WriteDecl deleteInvoice{"invoice/delete", "Delete an invoice", Kind::Trans
     "the partner's invoices no longer listing it", false, true};
 const WriteDecl mailDocument{"document/mail", "Send a document by e-mail", Kind::Create,
     "/crm/sendemail/",
-    "none the host offers: sending again asks first", false, false};
+    "none the host offers: sending again asks first", false, false, false, true};
 const WriteDecl addInvoiceLine{"invoice/line/add", "Add a line to an invoice or quotation", Kind::Create,
     "/invoicing/addline, /sales/addline",
     "the document's lines: one not listed before, with the product, quantity and price sent", false, true};

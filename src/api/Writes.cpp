@@ -930,10 +930,10 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
         co_return outcome;
     }
     // A server's failure (a 5xx, even in its own words) may come after the work was done: for a
-    // write no read can show (an e-mail sent), that is no answer either, and it goes again only at
-    // the user's word.
+    // write no read can show that says so (an e-mail sent), that is no answer either, and it goes
+    // again only at the user's word.
     const bool serverFailed = failure && key.sent() && key.answeredStatus() >= 500;
-    if (!noUsableAnswer(failure, key) && !(serverFailed && !decl.lookable)) {
+    if (!noUsableAnswer(failure, key) && !(serverFailed && decl.serverFailureUnknown)) {
         // Refused, or failed before it went out: nothing was done by this send; an earlier send
         // without an answer stays as unresolved as it was. The host's refusal is its word, but a
         // host may refuse what it booked (a failure after the booking): the next press of the

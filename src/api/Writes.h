@@ -62,6 +62,9 @@ struct WriteDecl {
     // Kept for the signed-in user rather than the current organisation: a new organisation's
     // creation stays unresolved (and shown) whichever organisation is current meanwhile.
     bool userWide = false;
+    // A server's failure (a 5xx, even in the host's words) may come after the work was done, and no
+    // read shows it (an e-mail sent): told as not known, never as not done.
+    bool serverFailureUnknown = false;
 };
 
 // How the outcome of a write without an answer is looked for. The functions take the body as it

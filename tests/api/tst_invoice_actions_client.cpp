@@ -195,9 +195,16 @@ private slots:
         // No public link: the attachment goes as null; a refusal fails the send.
         m_host.reset();
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{}")));
-        m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(500, js("{'message':'smtp down'}")));
+        m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(400, js("{'message':'smtp down'}")));
         QCOMPARE(testkit::failureText(testkit::sending(inv_actions::mailWrite(js("{'id':7}"), {}))), QStringLiteral("Exception: smtp down"));
         QCOMPARE(json::at(*m_host.requests(QStringLiteral("/crm/sendemail/")).first().json, "attachment_url"), Json(nullptr));
+        // A server's failure may come after the mail went: it may have been sent, and no read shows it.
+        m_host.reset();
+        m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{}")));
+        m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(500, js("{'message':'smtp timed out'}")));
+        QCOMPARE(testkit::failureText(testkit::sending(inv_actions::mailWrite(js("{'id':7}"), {}))),
+                 QStringLiteral("Exception: the write is unresolved: unknown"));
+        api::WriteRoutine::notDone(inv_actions::mailWrite(js("{'id':7}"), {}));
         // A public link answered with a page of HTML fails before any mail is posted.
         m_host.reset();
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::raw(200, "<html/>"));

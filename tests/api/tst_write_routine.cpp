@@ -562,6 +562,25 @@ private slots:
         writes.forgetAll();
     }
 
+    // A write no read can show (an e-mail sent) failed by the server (a 5xx, even in its own words)
+    // may have been done: it stays unresolved, to go again only at the user's word.
+    void aServerFailureOfAWriteNoReadShowsMayHaveDoneIt()
+    {
+        m_host.handle(kCreate, [](const testkit::RecordedRequest &) {
+            return testkit::ScriptedReply::json(500, js("{'message':'Mail server timed out'}"));
+        });
+        const auto mail = [] {
+            return api::Write<QString>(api::declared::mailDocument, QStringLiteral("mail:7"), js("{'to':'ann@example.com'}"),
+                                       sendCreate, api::Look(), [](const Json &) { return QString(); });
+        };
+        QCOMPARE(int(run(api::WriteRoutine::send(mail())).told), int(Told::Unknown));
+        QVERIFY(api::PendingWrites::instance().isUnresolved(api::declared::mailDocument, QStringLiteral("mail:7")));
+        // Pressed again, it is not sent: only the user's "Send again" sends it.
+        QCOMPARE(int(run(api::WriteRoutine::send(mail())).told), int(Told::Unknown));
+        QCOMPARE(m_host.requests(kCreate).size(), 1);
+        api::WriteRoutine::notDone(mail());
+    }
+
     // A record of unresolved writes that cannot be read (cut short) is set aside beside it and
     // told, never written over; the writes kept since go to a new one. One that cannot be written
     // (a folder in its place) says so at the keep.

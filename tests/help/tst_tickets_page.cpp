@@ -514,6 +514,14 @@ private slots:
         auto *draft = again->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
         QVERIFY(draft && draft->isVisible());
         QVERIFY2(draft->accessibleName().contains(u"Scanner offline"), qPrintable(draft->accessibleName()));
+        // A ticket typed meanwhile is never replaced by the earlier one: it is submitted or cleared first.
+        QTest::mouseClick(child<QPushButton>(again, "newTicketTab"), Qt::LeftButton);
+        fill(again, QStringLiteral("Till drawer stuck"), QString());
+        MessageBar::clearHistory();
+        QTest::mouseClick(draft, Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(again, "subjectField")->text(), QStringLiteral("Till drawer stuck"));
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Submit or clear the ticket you are writing, then open the earlier one.")));
+        child<QLineEdit>(again, "subjectField")->clear();
         QTest::mouseClick(draft, Qt::LeftButton);
         QCOMPARE(child<QLineEdit>(again, "subjectField")->text(), QStringLiteral("Scanner offline"));
         auto *view = again->findChild<WriteCheckView *>();

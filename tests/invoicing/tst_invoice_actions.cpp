@@ -328,7 +328,7 @@ private slots:
                                           "'items':[{'price':1500,'quantity':1}]}");
         QVERIFY(page);
         answer(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://pub.test/7'}")));
-        answer(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(500, js("{'message':'smtp'}")));
+        answer(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(400, js("{'message':'smtp'}")));
         m_harness->find<QToolButton>(QStringLiteral("statusAction_email"))->click();
         auto *mail = testkit::openDialog<SendMailWidget>();
         QCOMPARE(mail->subjectField()->text(), QStringLiteral("Invoice INV-0007 from Tarvel Traders"));

@@ -1486,10 +1486,10 @@ class WriteModesTest : public QObject {
                 chooseOurs(again, book.lastBooked());
                 m_scene->harness().settle();
             }
-            // Looked for first and told done; or the page, showing what the host holds, had
-            // nothing to send.
+            // Looked for first and told done (or, for a save of what no read shows, shown as not
+            // known); or the page, showing what the host holds, had nothing to send.
             if (m_scene->api().requests().size() > asked)
-                QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+                QTRY_VERIFY2(toldDone() || checkView(again), qPrintable(MessageBar::history().join(u'|')));
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
             QCOMPARE(arrivals(d), 1);
             return;
