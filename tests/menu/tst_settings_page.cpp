@@ -400,6 +400,21 @@ private slots:
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
     }
 
+    // Unanswered once the page has gone: the bar names where it can be decided, never a "Check
+    // again" that no view offers.
+    void anUnansweredSaveAfterThePageWentSaysWhereToDecideIt()
+    {
+        host->reply(kUserEdit, ScriptedReply::dropped().after(200));
+        QPointer<SettingsPage> page = openSettings();
+        QVERIFY(page);
+        notificationSwitch(page, "enable_email_notifications")->click();
+        page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->click();
+        QTRY_VERIFY(!page);
+        QVERIFY(host->waitForRequest(kUserEdit));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QLatin1String("The server did not answer: the settings may not have been saved")));
+        QVERIFY(!MessageBar::lastText().contains(QLatin1String("Check again")));
+    }
+
     void resetThenApplySendsTheDefaults()
     {
         SettingsPage *page = openSettings();

@@ -1189,13 +1189,9 @@ class WriteModesTest : public QObject {
                 return record;
             });
         }
-        QPointer<QWidget> page = d.open(*m_scene);
-        QVERIFY2(page, "the page opens");
-        MessageBar::clearHistory();
-        d.press(*m_scene, page);
+        QPointer<QWidget> page = openAndPress(d);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE(arrivals(d), 1);
         const api::detail::AnyWrite *write = taken(d);
         QVERIFY2(write, "the routine took the write");
         const Json firstBody = write->body;
@@ -1427,6 +1423,23 @@ class WriteModesTest : public QObject {
         return second;
     }
 
+    // Opens the write's page and presses as the user does; the write arrives once.
+    QPointer<QWidget> openAndPress(const Driver &d)
+    {
+        QPointer<QWidget> page = d.open(*m_scene);
+        if (!page) {
+            QTest::qFail("the page opens", __FILE__, __LINE__);
+            return page;
+        }
+        MessageBar::clearHistory();
+        d.press(*m_scene, page);
+        if (QTest::currentTestFailed())
+            return page;
+        if (!m_scene->api().waitFor([&] { return arrivals(d) == 1; }))
+            QTest::qFail(qPrintable(QStringLiteral("the write arrived %1 times").arg(arrivals(d))), __FILE__, __LINE__);
+        return page;
+    }
+
     // The rows of the write's life around its send (lifeMode).
     void runLifeRow(const Driver &d, Mode mode)
     {
@@ -1450,13 +1463,9 @@ class WriteModesTest : public QObject {
             if (!create)
                 book.failReadsAfterWrite(1);
         }
-        QPointer<QWidget> page = d.open(*m_scene);
-        QVERIFY2(page, "the page opens");
-        MessageBar::clearHistory();
-        d.press(*m_scene, page);
+        QPointer<QWidget> page = openAndPress(d);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE(arrivals(d), 1);
         QVERIFY2(taken(d), "the routine took the write");
         const api::detail::AnyWrite first = *taken(d);
         m_scene->harness().settle();

@@ -122,7 +122,11 @@ QCoro::Task<api::Nothing> sendValidation(WriteKey key, Json body, QString refuse
 QCoro::Task<bool> reconciled(Json transactionId)
 {
     const std::optional<Json> detail = co_await loadTransactionDetail(std::move(transactionId));
-    co_return detail && json::str(json::at(*detail, "transaction"), "trans_status") == QLatin1String("reconciled");
+    // A read that lacks the transaction (or its state) decides nothing: never "not done".
+    const Json &transaction = detail ? json::at(*detail, "transaction") : Json();
+    if (!transaction.is_object() || !json::at(transaction, "trans_status").is_string())
+        throw ApiError(Failure::WrongShape, QStringLiteral("The transaction could not be read"));
+    co_return json::str(transaction, "trans_status") == QLatin1String("reconciled");
 }
 } // namespace reconciliationwrites
 

@@ -371,9 +371,14 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
             }
             if (outcome.done())
                 saved(QString());
+            // No read shows the settings, so there is nothing to check again: the words say where
+            // the save can be decided.
+            const QString told = outcome.unresolved()
+                ? tr("The server did not answer: the settings may not have been saved. Open Settings to send them "
+                     "again, or to say they were not saved.")
+                : api::WriteRoutine::text(outcome.told);
             if (QWidget *anchor = messageAnchor(page))
-                MessageBar::show(anchor, api::WriteRoutine::text(outcome.told),
-                                 outcome.notDone() ? MessageBar::Kind::Error : MessageBar::Kind::Info);
+                MessageBar::show(anchor, told, outcome.notDone() ? MessageBar::Kind::Error : MessageBar::Kind::Info);
             co_return;
         }
         message = outcome.value.value_or(QString());

@@ -158,8 +158,14 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     settings->addWidget(m_hasVariantsSwitch);
     layout->addWidget(m_variantSettings);
     layout->addStretch();
-    // A category left unresolved by a form now gone is taken up by the first form opened after it,
-    // and shows what its look found; a new category of this form is kept under its own draft.
+}
+
+void ProductDetailsForm::takeUpHeldCategory()
+{
+    // A category left unresolved by a form now gone is taken up by the next new product's form, and
+    // shows what its look found (a stored product's form never takes it: found, it would change
+    // that product's category without the user choosing it); a new category of this form is kept
+    // under its own draft.
     m_writes->adoptDraft(helddrafts::takeUp(api::declared::createCategory, {}, this, m_writes->draft()));
     if (categoryUnresolved())
         m_writes->showIfUnresolved<std::optional<QList<Json>>>(CategoryCreate, api::inventory::categoryWrite(QString(), std::nullopt),

@@ -48,6 +48,8 @@ public:
     void setHasVariants(bool hasVariants);
     // View mode: the form takes no input.
     void setEditable(bool editable);
+    // A new product's form: takes up a category a form now gone left unresolved.
+    void takeUpHeldCategory();
 
     // Runs the rules; the failing fields show their messages. True when all pass.
     bool validate();

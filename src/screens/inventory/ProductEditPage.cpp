@@ -84,6 +84,8 @@ ProductEditPage::ProductEditPage(std::optional<Product> product, QWidget *parent
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_form = new ProductDetailsForm(scroll);
+    if (!m_product)
+        m_form->takeUpHeldCategory();
     scroll->setWidget(m_form);
     m_tabs->addTab(scroll, tr("Details"));
     m_stockTab = new ProductStockTab(m_tabs);
