@@ -121,9 +121,14 @@ api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, M
         const ::pos::PosSession session = ::pos::PosSession::fromJson(record);
         return session.id > 0 ? QStringLiteral("session #%1").arg(session.id) : QStringLiteral("the session of ") + session.posId;
     };
-    return api::Write<std::optional<::pos::PosSession>>(
+    api::Write<std::optional<::pos::PosSession>> write(
         api::declared::startSession, QStringLiteral("till:") + posId.trimmed(), sessionCreateBody(Session::current(), posId, cashFloat),
         sendCreate, std::move(look), [](const Json &record) { return std::optional(::pos::PosSession::fromJson(record)); });
+    // The session an answer names is this opening's: no other unresolved opening takes it.
+    write.answerNames([](const std::optional<::pos::PosSession> &session) {
+        return session && session->id > 0 ? QString::number(session->id) : QString();
+    });
+    return write;
 }
 
 api::Write<api::Nothing> sessionCloseWrite(qint64 sessionId)
