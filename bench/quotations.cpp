@@ -50,7 +50,7 @@ void runQuotationsOnce(const QByteArray &body, int count, bool details, Quotatio
 {
     RecordTableModel model(sales::quotationListColumns());
     model.setPageSize(100);
-    model.setFilter(QStringLiteral("status"), [](const Json &row) { return sales::passesStatusFilter(row, QStringLiteral("all")); });
+    model.setFilter(QStringLiteral("status"), sales::statusFilter(QStringLiteral("all")));
     model.sort(sales::sortColumn(sales::QuotationSort::Number), Qt::DescendingOrder);
     QListView view;
     view.setUniformItemSizes(true);
@@ -79,14 +79,14 @@ void runQuotationsOnce(const QByteArray &body, int count, bool details, Quotatio
     model.sort(sales::sortColumn(sales::QuotationSort::Amount), Qt::AscendingOrder);
     f.sort << elapsedMs(clock);
     clock.restart();
-    model.setFilter(QStringLiteral("status"), [](const Json &row) { return sales::passesStatusFilter(row, QStringLiteral("sent")); });
+    model.setFilter(QStringLiteral("status"), sales::statusFilter(QStringLiteral("sent")));
     f.filter << elapsedMs(clock);
     sales::AmountWindow window;
     window.setCeiling(sales::summarize(model.allRows()).amountCeiling);
     window.low = window.atStep(20);
     window.high = window.atStep(60);
     clock.restart();
-    model.setFilter(QStringLiteral("amount"), [window](const Json &row) { return window.passes(sales::QuotationRecord::totalOf(row)); });
+    model.setFilter(QStringLiteral("amount"), window.filter());
     f.amount << elapsedMs(clock);
 }
 } // namespace

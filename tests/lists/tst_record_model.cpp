@@ -130,23 +130,27 @@ private slots:
         QFETCH(int, pageIndex);
         QFETCH(QStringList, expected);
 
-        // Records held decoded or packed answer every query alike.
-        for (const bool pack : {false, true}) {
-            list::RecordSet records(invoiceColumns());
-            records.setRows(pack ? packed(invoices()) : list::Rows(invoices()));
-            list::ListQuery q;
-            q.search = search;
-            if (overTwentyOnly)
-                q.filters[QStringLiteral("over20")] = overTwenty;
-            q.sortColumn = sortColumn;
-            q.sortOrder = Qt::SortOrder(order);
-            q.pageSize = pageSize;
-            q.pageIndex = pageIndex;
-            const list::ListPage page = q.apply(records);
-            QCOMPARE(ids(records, page.rows), expected);
-            QTEST(page.filteredCount, "filteredCount");
-            QTEST(page.pageCount, "pageCount");
-        }
+        // Records held decoded or packed answer every query alike, and a filter of the member it
+        // tests as one of the whole row.
+        for (const bool pack : {false, true})
+            for (const bool ofMember : {false, true}) {
+                list::RecordSet records(invoiceColumns());
+                records.setRows(pack ? packed(invoices()) : list::Rows(invoices()));
+                list::ListQuery q;
+                q.search = search;
+                if (overTwentyOnly)
+                    q.filters[QStringLiteral("over20")] =
+                        ofMember ? list::RowFilter::onMember("amount", [](const Json &amount) { return json::toNumber(amount) > 20; })
+                                 : list::RowFilter(overTwenty);
+                q.sortColumn = sortColumn;
+                q.sortOrder = Qt::SortOrder(order);
+                q.pageSize = pageSize;
+                q.pageIndex = pageIndex;
+                const list::ListPage page = q.apply(records);
+                QCOMPARE(ids(records, page.rows), expected);
+                QTEST(page.filteredCount, "filteredCount");
+                QTEST(page.pageCount, "pageCount");
+            }
     }
 
     void lenientSortKeys_data()
@@ -185,6 +189,23 @@ private slots:
                 order[i] = int(i);
             records.sort(order, 0, Qt::AscendingOrder);
             QTEST(ids(records, order), "ascending");
+        }
+    }
+
+    // A sort text made of one member is given that member alone, null where the row has none.
+    void memberSortTexts()
+    {
+        list::Column column = list::Column::text(QStringLiteral("V"), "shown");
+        column.sortKey = "v";
+        column.sort = list::SortKind::ExactText;
+        column.memberSortText = [](const Json &v) { return v.is_null() ? QStringLiteral("~none") : json::textOrEmpty(v); };
+        const std::vector<Json> rows = rowsOf({"b", "a", Json::value_t::discarded, nullptr, 7}, "v");
+        for (const bool pack : {false, true}) {
+            list::RecordSet records({column});
+            records.setRows(pack ? packed(rows) : list::Rows(rows));
+            std::vector<int> order{0, 1, 2, 3, 4};
+            records.sort(order, 0, Qt::AscendingOrder);
+            QCOMPARE(ids(records, order), (QStringList{"5", "2", "1", "3", "4"}));
         }
     }
 

@@ -3,6 +3,7 @@
 // window and its ceiling, the date range, the cards' loose dates and the shared message.
 #include "testkit/JsonText.h"
 #include "testkit/MoneyText.h"
+#include "testkit/PackedRows.h"
 #include "testkit/TestRegistry.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "core/list/RecordTableModel.h"
@@ -92,48 +93,97 @@ private slots:
     }
 
     // The sort orders every filtered quotation before the page is cut; padded numbers put 10
-    // above 9, and a number with letters pads as text.
+    // above 9, and a number with letters pads as text. Each key is made of its member alone, from
+    // rows held packed as from decoded ones.
     void sortsTheWholeFilteredList()
     {
-        std::vector<Json> rows;
-        for (const char *n : {"9", "10", "QT-12", "2"})
-            rows.push_back(Json::object({{"id", n}, {"quotenumber", n}}));
-        RecordTableModel model(sales::quotationListColumns());
-        model.setPageSize(2);
-        model.setRows(rows);
-        model.sort(sales::sortColumn(sales::QuotationSort::Number), Qt::DescendingOrder);
-        QCOMPARE(json::str(model.rowAt(0), "quotenumber"), QStringLiteral("QT-12"));
-        QCOMPARE(json::str(model.rowAt(1), "quotenumber"), QStringLiteral("10"));
-        model.setPageIndex(1);
-        QCOMPARE(json::str(model.rowAt(0), "quotenumber"), QStringLiteral("9"));
-        QCOMPARE(sales::numberSortText(rows[2]), QStringLiteral("00000QT-12"));
+        for (const bool pack : {false, true}) {
+            const auto held = [pack](std::vector<Json> rows) { return pack ? testkit::packed(rows) : list::Rows(std::move(rows)); };
+            std::vector<Json> rows;
+            for (const char *n : {"9", "10", "QT-12", "2"})
+                rows.push_back(Json::object({{"id", n}, {"quotenumber", n}}));
+            RecordTableModel model(sales::quotationListColumns());
+            model.setPageSize(2);
+            model.setRows(held(rows));
+            model.sort(sales::sortColumn(sales::QuotationSort::Number), Qt::DescendingOrder);
+            QCOMPARE(json::str(model.rowAt(0), "quotenumber"), QStringLiteral("QT-12"));
+            QCOMPARE(json::str(model.rowAt(1), "quotenumber"), QStringLiteral("10"));
+            model.setPageIndex(1);
+            QCOMPARE(json::str(model.rowAt(0), "quotenumber"), QStringLiteral("9"));
+            QCOMPARE(sales::numberSortText(json::at(rows[2], "quotenumber")), QStringLiteral("00000QT-12"));
 
-        // Dates that do not read sort before every date: last when descending.
-        model.setRows({js("{'id':1,'quotedatetime':'soon'}"), js("{'id':2,'quotedatetime':'2024-03-05'}"),
-                       js("{'id':3,'quotedatetime':'2025-01-01T08:00:00'}")});
-        model.setPageIndex(0);
-        model.setPageSize(10);
-        model.sort(sales::sortColumn(sales::QuotationSort::Datetime), Qt::DescendingOrder);
-        QCOMPARE(json::str(model.rowAt(0), "id"), QStringLiteral("3"));
-        QCOMPARE(json::str(model.rowAt(2), "id"), QStringLiteral("1"));
-        // A page past the end shows the last one, never "3/1" over a blank list.
-        model.setPageSize(1);
-        model.setPageIndex(2);
-        model.setFilter(QStringLiteral("status"), [](const Json &row) { return json::str(row, "id") == u"2"; });
-        QCOMPARE(model.pageIndex(), 0);
-        QCOMPARE(model.rowCount(), 1);
+            // Dates that do not read sort before every date: last when descending.
+            model.setRows(held({js("{'id':1,'quotedatetime':'soon'}"), js("{'id':2,'quotedatetime':'2024-03-05'}"),
+                                js("{'id':3,'quotedatetime':'2025-01-01T08:00:00'}")}));
+            model.setPageIndex(0);
+            model.setPageSize(10);
+            model.sort(sales::sortColumn(sales::QuotationSort::Datetime), Qt::DescendingOrder);
+            QCOMPARE(json::str(model.rowAt(0), "id"), QStringLiteral("3"));
+            QCOMPARE(json::str(model.rowAt(2), "id"), QStringLiteral("1"));
+            // A page past the end shows the last one, never "3/1" over a blank list.
+            model.setPageSize(1);
+            model.setPageIndex(2);
+            model.setFilter(QStringLiteral("status"), [](const Json &row) { return json::str(row, "id") == u"2"; });
+            QCOMPARE(model.pageIndex(), 0);
+            QCOMPARE(model.rowCount(), 1);
 
-        // Customers sort character code by character code: capitals before small letters, and
-        // letters with accents after both.
-        model.removeFilter(QStringLiteral("status"));
-        model.setPageSize(10);
-        model.setRows({js("{'id':1,'partner':{'partnername':'acme'}}"), js("{'id':2,'partner':{'partnername':'Émile'}}"),
-                       js("{'id':3,'partner':{'partnername':'Zulu'}}"), js("{'id':4,'partner':{'partnername':'Bravo'}}")});
-        model.sort(sales::sortColumn(sales::QuotationSort::Customer), Qt::AscendingOrder);
-        QStringList customers;
-        for (int r = 0; r < model.rowCount(); ++r)
-            customers << sales::QuotationRecord::customerOf(model.rowAt(r));
-        QCOMPARE(customers, QStringList({"Bravo", "Zulu", "acme", QStringLiteral(u"Émile")}));
+            // Customers sort character code by character code: capitals before small letters, and
+            // letters with accents after both; a display name comes before the partner's name.
+            model.removeFilter(QStringLiteral("status"));
+            model.setPageSize(10);
+            model.setRows(held({js("{'id':1,'partner':{'partnername':'acme'}}"), js("{'id':2,'partner':{'partnername':'Émile'}}"),
+                                js("{'id':3,'partner':{'partnername':'Zulu'}}"),
+                                js("{'id':4,'partner':{'partnername':'Zed','display_name':'Bravo'}}")}));
+            model.sort(sales::sortColumn(sales::QuotationSort::Customer), Qt::AscendingOrder);
+            QStringList customers;
+            for (int r = 0; r < model.rowCount(); ++r)
+                customers << sales::QuotationRecord::customerOf(model.rowAt(r));
+            QCOMPARE(customers, QStringList({"Bravo", "Zulu", "acme", QStringLiteral(u"Émile")}));
+        }
+    }
+
+    // The page's filters each read one member, alone; rows held packed pass as decoded ones do.
+    void filtersReadTheMemberTheyTest()
+    {
+        const std::vector<Json> rows{js("{'id':1,'quotestatus':'Draft','quotedatetime':'2024-03-01T00:00:00','quotetotal':150}"),
+                                     js("{'id':2,'quotestatus':'sent','quotedatetime':'2024-03-31 23:59:59','quotetotal':'75.50'}"),
+                                     js("{'id':3,'quotestatus':'SENT','quotedatetime':'2024-04-01','quotetotal':'2,000'}"),
+                                     js("{'id':4,'quotedatetime':'31/03/2024','quotetotal':-5}"), js("{'id':5,'quotestatus':'confirmed'}")};
+        sales::AmountWindow narrowed;
+        narrowed.setCeiling(Money::fromCents(15000));
+        narrowed.low = Money::fromCents(5000);
+        narrowed.high = Money::fromCents(10000);
+        sales::AmountWindow open;
+        open.setCeiling(Money::fromCents(15000));
+        struct Case {
+            const char *name;
+            list::RowFilter filter;
+            std::string member;
+            QStringList shown;
+        };
+        const std::vector<Case> cases{
+            {"a status in any case", sales::statusFilter(QStringLiteral("sent")), "quotestatus", {"2", "3"}},
+            {"draft", sales::statusFilter(QStringLiteral("draft")), "quotestatus", {"1"}},
+            {"a month to its last second", sales::DateRange{QDate(2024, 3, 1), QDate(2024, 3, 31)}.filter(), "quotedatetime", {"1", "2"}},
+            // "2,000" and a missing total read as 0.
+            {"a narrowed amount", narrowed.filter(), "quotetotal", {"2"}},
+            {"an open amount window", open.filter(), "quotetotal", {"1", "2", "3", "4", "5"}},
+        };
+        // "All" lets every quotation through without reading one.
+        QVERIFY(!sales::statusFilter(QStringLiteral("all")));
+        for (const Case &c : cases) {
+            QCOMPARE(c.filter.member(), c.member);
+            for (const bool pack : {false, true}) {
+                RecordTableModel model(sales::quotationListColumns());
+                model.setFilter(QStringLiteral("under test"), c.filter);
+                model.setRows(pack ? testkit::packed(rows) : list::Rows(rows));
+                QStringList shown;
+                for (int r = 0; r < model.rowCount(); ++r)
+                    shown << json::str(model.rowAt(r), "id");
+                shown.sort();
+                QVERIFY2(shown == c.shown, c.name);
+            }
+        }
     }
 
     void amountWindowKeepsNewAndNegativeTotalsInSight()
@@ -185,9 +235,7 @@ private slots:
         QFETCH(QString, date);
         QFETCH(bool, inside);
         const sales::DateRange march{QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        Json row = Json::object();
-        row["quotedatetime"] = date.toStdString();
-        QCOMPARE(march.contains(row), inside);
+        QCOMPARE(march.containsDate(json::from(date)), inside);
     }
 
     void looseDatesOfTheCards_data()
@@ -219,8 +267,6 @@ private slots:
                                   "{'quotestatus':'rejected'}", "{}"});
         const std::vector<Json> list(rows.begin(), rows.end());
         QVERIFY(sales::summarize(list).statusCounts == (std::vector<int>{5, 2, 1, 0, 0}));
-        QVERIFY(sales::passesStatusFilter(list[0], QStringLiteral("draft")));
-        QVERIFY(!sales::passesStatusFilter(list[3], QStringLiteral("draft")));
         QCOMPARE(sales::QuotationRecord::customerOf(js("{'partner':{'partnername':'Bo','display_name':'Bo Ltd'}}")),
                  QStringLiteral("Bo Ltd"));
         QCOMPARE(sales::QuotationRecord::customerOf(js("{'partner':null}")), QString());

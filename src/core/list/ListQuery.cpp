@@ -5,31 +5,48 @@
 
 namespace list {
 
+RowFilter RowFilter::onMember(std::string key, Test test)
+{
+    RowFilter filter;
+    filter.m_member = std::move(key);
+    filter.m_test = std::move(test);
+    return filter;
+}
+
 ListPage ListQuery::apply(const RecordSet &records) const
 {
     const QString needle = search.trimmed().toCaseFolded();
     std::vector<int> matching;
     matching.reserve(size_t(records.rowCount()));
-    // Packed rows are read only where a filter or a sort key not yet made needs them, each into
-    // this one value.
+    // Packed rows are read only where a filter or a sort key not yet made needs them: a member
+    // alone for a filter of one member, each into its own value, and a row whole only for a
+    // filter that takes the whole row.
     const bool sorts = !arrange && sortColumn >= 0 && sortColumn < records.columnCount();
-    Json scratch;
+    const Rows &rows = records.rows();
+    Json rowScratch;
+    Json memberScratch;
     for (int r = 0; r < records.rowCount(); ++r) {
         if (!needle.isEmpty() && !records.contains(r, needle))
             continue;
-        if (filters.empty()) {
-            matching.push_back(r);
-            if (sorts)
-                records.prepareSortKey(r, sortColumn);
-            continue;
-        }
-        const Json &row = records.rows().row(size_t(r), scratch);
-        if (!std::all_of(filters.begin(), filters.end(), [&](const auto &f) { return !f.second || f.second(row); }))
+        const Json *whole = nullptr;
+        const bool passes = std::all_of(filters.begin(), filters.end(), [&](const auto &named) {
+            const RowFilter &f = named.second;
+            if (!f)
+                return true;
+            if (!f.member().empty())
+                return f.passes(rows.member(size_t(r), f.member(), memberScratch));
+            if (!whole)
+                whole = &rows.row(size_t(r), rowScratch);
+            return f.passes(*whole);
+        });
+        if (!passes)
             continue;
         matching.push_back(r);
-        // While the row is at hand: a second walk over every row's JSON costs as much again.
-        if (sorts)
-            records.prepareSortKey(r, sortColumn, row);
+        // While a row read whole is at hand: a second walk over every row's JSON costs as much again.
+        if (sorts && whole)
+            records.prepareSortKey(r, sortColumn, *whole);
+        else if (sorts)
+            records.prepareSortKey(r, sortColumn);
     }
     // The page's own arrangement may leave rows out, so it comes before they are counted.
     if (arrange)

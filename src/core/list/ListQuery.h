@@ -7,6 +7,8 @@
 #include <Qt>
 #include <functional>
 #include <map>
+#include <string>
+#include <type_traits>
 #include <vector>
 #include "core/Json.h"
 
@@ -28,8 +30,34 @@ struct ListPage {
     int pageIndex = 0;      // the page shown, from 0; a page past the end shows the last one
 };
 
+// A filter of a list's rows. Most test one member of a row: named, that member is all the test is
+// given (null where the row has none), read alone, so that a walk over many packed rows never reads
+// one whole for it. A test that needs more of the row is given the whole row.
+class RowFilter {
+public:
+    using Test = std::function<bool(const Json &)>;
+    RowFilter() = default;
+    // A test of the whole row.
+    template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, const F &, const Json &>>>
+    RowFilter(F test) : m_test(std::move(test))  // NOLINT: any test of a row is a filter as it stands
+    {
+    }
+    // A test of the row's member `key` alone.
+    static RowFilter onMember(std::string key, Test test);
+
+    // The member tested; empty when the test takes the whole row.
+    const std::string &member() const { return m_member; }
+    bool passes(const Json &value) const { return m_test(value); }
+    // Without a test every row passes, and nothing is read for it.
+    explicit operator bool() const { return bool(m_test); }
+
+private:
+    std::string m_member;
+    Test m_test;
+};
+
 struct ListQuery {
-    using Filter = std::function<bool(const Json &row)>;
+    using Filter = RowFilter;
 
     QString search;                       // case-insensitive, over the searchable columns
     std::map<QString, Filter> filters;    // by name, so a page can replace or drop one

@@ -249,20 +249,11 @@ const Json &RecordSet::record(int row) const
     return m_read;
 }
 
-void RecordSet::prepareSortKey(int row, int column) const
-{
-    if (column < 0 || column >= columnCount())
-        return;
-    const Column &c = m_columns[size_t(column)];
-    if (c.sort == SortKind::None)
-        return;
-    const SortKeys &keys = m_sortKeys[size_t(column)];
-    if (keys.made.size() == m_rows.size() && keys.made[size_t(row)])
-        return;
-    prepareSortKey(row, column, record(row));
-}
+void RecordSet::prepareSortKey(int row, int column) const { makeSortKey(row, column, nullptr); }
 
-void RecordSet::prepareSortKey(int row, int column, const Json &record) const
+void RecordSet::prepareSortKey(int row, int column, const Json &record) const { makeSortKey(row, column, &record); }
+
+void RecordSet::makeSortKey(int row, int column, const Json *record) const
 {
     if (column < 0 || column >= columnCount())
         return;
@@ -280,16 +271,28 @@ void RecordSet::prepareSortKey(int row, int column, const Json &record) const
     if (keys.made[size_t(row)])
         return;
     keys.made[size_t(row)] = 1;
+    const std::string &sortedKey = c.sortKey.empty() ? c.key : c.sortKey;
+    // The one member a key is made of: from the record at hand, else read alone.
+    const auto member = [&]() -> const Json & {
+        return record ? json::at(*record, sortedKey.c_str()) : m_rows.member(size_t(row), sortedKey, m_memberRead);
+    };
     if (isTextSort(c.sort)) {
-        const bool shown = !c.sortText && c.sortKey.empty();
-        QString key = c.sortText ? c.sortText(record) : shown ? text(row, column) : json::str(record, c.sortKey.c_str());
+        QString key;
+        if (c.sortText)
+            key = c.sortText(record ? *record : this->record(row));
+        else if (c.memberSortText)
+            key = c.memberSortText(member());
+        else if (!c.sortKey.empty() || !c.display)
+            key = json::textOrEmpty(member());
+        else
+            key = text(row, column);  // the text shown, made once for both
         // Folded in place where the key is the row's own: no second string per row.
         if (c.sort == SortKind::Text)
             fold(key);
         keys.texts[size_t(row)] = std::move(key);
         return;
     }
-    const Json &value = json::at(record, (c.sortKey.empty() ? c.key : c.sortKey).c_str());
+    const Json &value = member();
     if (c.sort == SortKind::Date) {
         const auto moment = dates::parseIso(json::textOrEmpty(value));
         keys.numbers[size_t(row)] = moment ? double(moment->toMSecsSinceEpoch()) : -std::numeric_limits<double>::infinity();

@@ -34,9 +34,13 @@ struct Column {
     SortKind sort = SortKind::Text;
     // The member sorted on when it differs from the one shown (a formatted date shown, the raw
     // ISO text sorted), or, for a text column, a function giving the text to sort on (made
-    // straight from the row, without a JSON value in between).
+    // straight from the row, without a JSON value in between). A key made of one member is made
+    // from that member alone: a packed row is never read whole for it.
     std::string sortKey;
     std::function<QString(const Json &row)> sortText;
+    // For a text column, the text to sort on made from one member (`sortKey`, else `key`), given
+    // alone (null where the row has none): what sortText gives where one member is all it reads.
+    std::function<QString(const Json &member)> memberSortText;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool searchable = true;
     bool toolTip = false;  // shows the whole text as a tooltip, for texts that may be cut short
@@ -91,7 +95,8 @@ public:
     // True when a searchable column's text holds the needle, which must already be case-folded.
     bool contains(int row, const QString &foldedNeedle) const;
     // Makes the row's sort key of the column now, unless it is there already or the column does
-    // not sort: a caller walking its rows anyway saves sort() a second walk over them.
+    // not sort: a caller walking its rows anyway saves sort() a second walk over them. Where the
+    // key is made of one member, only that member is read.
     void prepareSortKey(int row, int column) const;
     // The same with the row's record at hand.
     void prepareSortKey(int row, int column, const Json &record) const;
@@ -123,8 +128,11 @@ private:
     Rows m_rows;
     mutable Json m_read;          // the packed record last read, for record()
     mutable int m_readRow = -1;   // which row m_read holds
+    mutable Json m_memberRead;    // the member of a packed record last read alone, for a sort key
     const QString &searchText(int row) const;
     void releaseRows();
+    // Makes a sort key from the record when one is at hand, else from what the column reads of it.
+    void makeSortKey(int row, int column, const Json *record) const;
 
     mutable std::vector<std::unique_ptr<TextBlock>> m_textBlocks;  // by block of rows; empty until asked
     mutable std::vector<QString> m_searchTexts;  // per row, once a row is searched: the searchable texts, case-folded, joined

@@ -10,9 +10,10 @@ namespace sales {
 
 QString QuotationRecord::statusOf(const Json &row) { return json::str(row, "quotestatus").toLower(); }
 
-QString QuotationRecord::customerOf(const Json &row)
+QString QuotationRecord::customerOf(const Json &row) { return customerOfPartner(json::at(row, "partner")); }
+
+QString QuotationRecord::customerOfPartner(const Json &partner)
 {
-    const Json &partner = json::at(row, "partner");
     if (!partner.is_object())
         return {};
     const Json &display = json::at(partner, "display_name");
@@ -28,14 +29,23 @@ const std::vector<QString> &chipStatuses()
     return statuses;
 }
 
-bool passesStatusFilter(const Json &row, const QString &statusFilter)
+list::RowFilter statusFilter(const QString &statusFilter)
 {
-    return statusFilter == u"all" || list::lowerTextIs(json::at(row, "quotestatus"), statusFilter.toLower());
+    if (statusFilter == u"all")
+        return {};
+    return list::RowFilter::onMember("quotestatus", [lowered = statusFilter.toLower()](const Json &status) {
+        return list::lowerTextIs(status, lowered);
+    });
 }
 
-bool DateRange::contains(const Json &row) const
+list::RowFilter DateRange::filter() const
 {
-    const std::optional<QDateTime> moment = dates::parseIso(json::str(row, "quotedatetime"));
+    return list::RowFilter::onMember("quotedatetime", [range = *this](const Json &value) { return range.containsDate(value); });
+}
+
+bool DateRange::containsDate(const Json &value) const
+{
+    const std::optional<QDateTime> moment = dates::parseIso(json::textOrEmpty(value));
     if (!moment)
         return false;
     // Compared by the date and time as written: a quotation dated 31 March 09:15 is in a range
@@ -49,6 +59,11 @@ bool AmountWindow::passes(Money total) const
     const bool aboveLow = !low.isPositive() || total >= low;
     const bool belowHigh = high >= ceiling || total <= high;
     return aboveLow && belowHigh;
+}
+
+list::RowFilter AmountWindow::filter() const
+{
+    return list::RowFilter::onMember("quotetotal", [window = *this](const Json &total) { return window.passes(Money::fromJson(total)); });
 }
 
 void AmountWindow::setCeiling(Money top)
@@ -101,7 +116,7 @@ LoadSummary summarize(const list::Rows &rows)
     return summary;
 }
 
-QString numberSortText(const Json &row) { return list::zeroFilledText(json::at(row, "quotenumber"), 10); }
+QString numberSortText(const Json &number) { return list::zeroFilledText(number, 10); }
 
 const std::vector<QuotationSort> &quotationSorts()
 {
@@ -121,7 +136,7 @@ std::vector<list::Column> quotationListColumns()
     list::Column number = list::Column::text(QStringLiteral("Number"), "quotenumber");
     // Numbers and names sort character code by character code, case counting; the padding is
     // what orders the numbers.
-    number.sortText = numberSortText;
+    number.memberSortText = numberSortText;
     number.sort = list::SortKind::ExactText;
 
     list::Column amount = list::Column::number(QStringLiteral("Total"), "quotetotal");
@@ -130,7 +145,7 @@ std::vector<list::Column> quotationListColumns()
 
     list::Column customer = list::Column::text(QStringLiteral("Customer"), "partner");
     customer.display = [](const Json &row) { return QuotationRecord::customerOf(row); };
-    customer.sortText = QuotationRecord::customerOf;
+    customer.memberSortText = QuotationRecord::customerOfPartner;
     customer.sort = list::SortKind::ExactText;
 
     list::Column cardDate = list::Column::text(QStringLiteral("Card date"), "quotedatetime");

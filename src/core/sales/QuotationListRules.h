@@ -11,6 +11,7 @@
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Money.h"
+#include "core/list/ListQuery.h"
 #include "core/list/RecordSet.h"
 
 namespace sales {
@@ -21,22 +22,27 @@ struct QuotationRecord {
     static QString statusOf(const Json &row);
     // The partner's "display_name", else its "partnername"; "" without either (or no partner).
     static QString customerOf(const Json &row);
+    // The same of the "partner" member alone.
+    static QString customerOfPartner(const Json &partner);
     static Id idOf(const Json &row) { return Id::fromJson(json::at(row, "id")); }
-    // "quotetotal" read leniently: missing or unreadable (such as "2,000") is 0.
-    static Money totalOf(const Json &row) { return Money::fromJson(json::at(row, "quotetotal")); }
 };
 
 // The statuses with a chip and a filter entry, in their order ("all" first).
 const std::vector<QString> &chipStatuses();
 
-bool passesStatusFilter(const Json &row, const QString &statusFilter);
+// The list's filter of a status chip: "quotestatus" read alone and compared ignoring case; "all"
+// lets every record through and reads nothing.
+list::RowFilter statusFilter(const QString &statusFilter);
 
 // A picked date range covers its first day from 00:00 to the end of its last day. A record
 // whose date does not read as ISO 8601 is outside every range.
 struct DateRange {
     QDate first;
     QDate last;
-    bool contains(const Json &row) const;
+    // Whether a "quotedatetime" value lies in the range.
+    bool containsDate(const Json &value) const;
+    // The list's filter of the range, reading "quotedatetime" alone.
+    list::RowFilter filter() const;
 };
 
 // The amount slider's window over 0 .. ceiling. An end resting at its extreme is open: at 0
@@ -49,6 +55,9 @@ struct AmountWindow {
     Money high = defaultCeiling;
 
     bool passes(Money total) const;
+    // The list's filter of the window, reading "quotetotal" alone and leniently: missing or
+    // unreadable (such as "2,000") is 0.
+    list::RowFilter filter() const;
     bool isNarrowed() const { return low.isPositive() || high < ceiling; }
     // A new ceiling: an open top stays open, a closed end is kept within the new range.
     void setCeiling(Money top);
@@ -65,9 +74,9 @@ struct LoadSummary {
 };
 LoadSummary summarize(const list::Rows &rows);
 
-// The quotation number's sort text: its text filled on the left with "0" to 10 characters, so
+// The sort text of a "quotenumber": its text filled on the left with "0" to 10 characters, so
 // that 10 sorts above 9 and "QT-12" compares as "00000QT-12".
-QString numberSortText(const Json &row);
+QString numberSortText(const Json &number);
 
 // The sort keys, in the order of the sort menu.
 enum class QuotationSort { Datetime, Number, Amount, Customer };

@@ -121,7 +121,7 @@ void QuotationsPage::rowsLoaded(const list::Rows &rows)
 void QuotationsPage::applyQuery()
 {
     const QString status = _selectedStatus;
-    model()->setFilter(QStringLiteral("status"), [status](const Json &row) { return sales::passesStatusFilter(row, status); });
+    model()->setFilter(QStringLiteral("status"), sales::statusFilter(status));
     model()->sort(sales::sortColumn(m_sort.key), m_sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
@@ -136,7 +136,7 @@ void QuotationsPage::setDateRange(const sales::DateRange &range)
 {
     m_dateRange = range;
     m_filters->setDateRange(range);
-    model()->setFilter(QStringLiteral("dates"), [range](const Json &row) { return range.contains(row); });
+    model()->setFilter(QStringLiteral("dates"), range.filter());
 }
 
 void QuotationsPage::setAmountWindow(const sales::AmountWindow &window)
@@ -146,8 +146,7 @@ void QuotationsPage::setAmountWindow(const sales::AmountWindow &window)
         model()->removeFilter(QStringLiteral("amount"));
         return;
     }
-    model()->setFilter(QStringLiteral("amount"),
-                       [window](const Json &row) { return window.passes(sales::QuotationRecord::totalOf(row)); });
+    model()->setFilter(QStringLiteral("amount"), window.filter());
 }
 
 void QuotationsPage::chooseSort(sales::QuotationSort key)
