@@ -76,8 +76,9 @@ private slots:
     void chartReadsTheFirstTrees()
     {
         answer(QStringLiteral("/accounting/coa"),
-                     ScriptedReply::json(200, js("{'coa': [{'tree': [{'id': 10, 'name': 'Sales'}, 3]}, {'tree': [{'id': 99}]}],"
-                                                 " 'journals': [{'tree': [{'id': '1', 'name': 'Bank', 'type': 'Bank'},"
+                     ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': [{'id': 10, 'name': 'Sales'}, 3]},"
+                                                 " {'country_code': 'ZA', 'tree': [{'id': 99}, {'code': '4000', 'parent': {'name': 'x'}}]}],"
+                                                 " 'journals': [{'name': 'Journals', 'tree': [{'id': '1', 'name': 'Bank', 'type': 'Bank'},"
                                                  " {'id': 2, 'name': 'Petty', 'type': 'bank'}]}], 'taxes': [{'name': 'none'}]}")));
         const acc::ChartOfAccounts chart = testkit::await(acc::loadChart());
         QCOMPARE(lastBody(QStringLiteral("/accounting/coa")), QByteArray("{\"org_id\":\"9\"}"));
@@ -85,6 +86,13 @@ private slots:
         QCOMPARE(chart.journalEntries().size(), 2);
         QVERIFY(chart.taxEntries().isEmpty());  // no "tree"
         QVERIFY(chart.isComplete());
+        // Accounts that are no record or show no code or name are left out of every chart's tree,
+        // and counted for the pages to tell.
+        QCOMPARE(json::at(chart.coa[1], "tree"), js("[{'code': '4000', 'parent': {'name': 'x'}}]"));
+        QCOMPARE(chart.unreadableText(), QStringLiteral("2 of the chart's accounts, journals and taxes could not be read"));
+        QCOMPARE(chart.unreadableText({acc::ChartList::Journals}), QString());
+        QCOMPARE(chart.unreadableText({acc::ChartList::Accounts, acc::ChartList::Taxes}),
+                 QStringLiteral("2 of the chart's accounts and taxes could not be read"));
 
         // The journal browser's tabs from the same reply: each first tree's rows, read as decoded,
         // its entries without an id and a name counted; a list without a tree has no rows.
@@ -100,9 +108,34 @@ private slots:
         QCOMPARE(tabs[2].unreadable, 0);
 
         // An empty or null list is a tab without data, never a failure.
-        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa': [], 'journals': null, 'taxes': [{'tree': []}]}")));
+        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa': [], 'journals': null, 'taxes': [{'name': 'Taxes', 'tree': []}]}")));
         const acc::ChartTabs none = testkit::await(acc::loadChartTabs());
         QVERIFY(!none[0].given && !none[1].given && none[2].given);
+    }
+
+    // An entry is offered when its choice shows something: a plain value of what the choice
+    // shows, never an id, a type, null or a nested value alone.
+    void entriesShowWhatTheirChoicesShow_data()
+    {
+        QTest::addColumn<Json>("entry");
+        QTest::addColumn<int>("list");
+        QTest::addColumn<bool>("shows");
+        const int accounts = int(acc::ChartList::Accounts), journals = int(acc::ChartList::Journals), taxes = int(acc::ChartList::Taxes);
+        QTest::newRow("an account's code") << js("{'code':'4000'}") << accounts << true;
+        QTest::newRow("an account's name") << js("{'id':10,'name':'Sales'}") << accounts << true;
+        QTest::newRow("an account's id and type") << js("{'id':10,'user_type_id':'revenue'}") << accounts << false;
+        QTest::newRow("null and nested") << js("{'code':null,'name':{'en':'Sales'}}") << accounts << false;
+        QTest::newRow("an empty record") << js("{}") << accounts << false;
+        QTest::newRow("no record") << Json(3) << journals << false;
+        QTest::newRow("a journal's code") << js("{'code':'INV','type':'Sale'}") << journals << true;
+        QTest::newRow("a tax's rate") << js("{'amount':15}") << taxes << true;
+        QTest::newRow("a tax's code alone") << js("{'id':1,'code':'S15'}") << taxes << false;
+    }
+    void entriesShowWhatTheirChoicesShow()
+    {
+        QFETCH(Json, entry);
+        QFETCH(int, list);
+        QTEST(acc::showsAsChoice(entry, acc::ChartList(list)), "shows");
     }
 
     void chartFailures_data()
@@ -120,8 +153,12 @@ private slots:
         QTest::newRow("without the taxes") << ScriptedReply::json(200, js("{'coa':[],'journals':[]}")) << unexpected;
         QTest::newRow("a first chart that is no record")
             << ScriptedReply::json(200, js("{'coa':[3,{'tree':[]}],'journals':[],'taxes':[]}")) << "Exception: 1 of the list's entries could not be read";
+        // A chart that shows nothing the set-up lists it by, however readable its tree.
+        QTest::newRow("a chart without a name or a country")
+            << ScriptedReply::json(200, js("{'coa':[{'name':'Chart','tree':[]}],'journals':[{'id':1,'tree':[{'code':'INV'}]}],'taxes':[]}"))
+            << "Exception: 1 of the list's entries could not be read";
         QTest::newRow("a first tree that is no list")
-            << ScriptedReply::json(200, js("{'coa':[{'tree':{'id':10}}],'journals':[],'taxes':[]}")) << unexpected;
+            << ScriptedReply::json(200, js("{'coa':[{'name':'Chart','tree':{'id':10}}],'journals':[],'taxes':[]}")) << unexpected;
     }
     void chartFailures()
     {
@@ -134,7 +171,7 @@ private slots:
 
     void chartWithoutJournalsIsIncomplete()
     {
-        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'tree':[]}],'journals':[],'taxes':[{'tree':[]}]}")));
+        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'name':'Chart','tree':[]}],'journals':[],'taxes':[{'name':'Taxes','tree':[]}]}")));
         const acc::ChartOfAccounts chart = testkit::await(acc::loadChart());
         QVERIFY(chart.journals.empty());
         QVERIFY(!chart.isComplete());

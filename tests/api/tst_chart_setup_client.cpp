@@ -69,13 +69,44 @@ private slots:
 
     void aBodyOfTheWrongShapeStopsTheReadingThere()
     {
-        answerTemplates(ScriptedReply::json(200, js("[{'name': 'J'}]")), ScriptedReply::json(200, js("{'taxes': []}")),
-                        ScriptedReply::json(200, js("[{'name': 'C'}]")));
+        answerTemplates(ScriptedReply::json(200, js("[{'name': 'J', 'country_code': 'all'}]")), ScriptedReply::json(200, js("{'taxes': []}")),
+                        ScriptedReply::json(200, js("[{'name': 'C', 'country_code': 'ZA'}]")));
         const acc::TemplateLists lists = testkit::await(acc::loadTemplates(QStringLiteral("ZA")));
         QVERIFY(lists.journals);
         QVERIFY(!lists.taxes);
         QVERIFY(!lists.charts);  // after the bad one: not replaced
         QCOMPARE(lists.error, QStringLiteral("Unexpected reply from the server"));
+    }
+
+    // A template the set-up could only list as a blank entry, or one holding a row that shows
+    // nothing (applied, it would send rows nobody saw), is no template: the list is not taken,
+    // naming how many, and the reading stops there.
+    void templatesShowingNothingAreNamed_data()
+    {
+        QTest::addColumn<Json>("taxes");
+        QTest::addColumn<QString>("error");
+        const QString one = QStringLiteral("1 of the list's entries could not be read");
+        QTest::newRow("a country by its code") << js("[{'country_code':'ZA','tree':[{'name':'VAT'},{'amount':0}]}]") << QString();
+        QTest::newRow("a country by its name") << js("[{'country_name':'Kenya'}]") << QString();
+        QTest::newRow("rows under a record") << js("[{'country_code':'ZA','tree':{'taxes':[{'name':'VAT'}]}}]") << QString();
+        QTest::newRow("a name alone") << js("[{'country_code':'ZA'},{'name':'VAT templates','tree':[]}]") << one;
+        QTest::newRow("nested members alone") << js("[{'country':{'code':'ZA'},'tree':[{'name':'VAT'}]}]") << one;
+        QTest::newRow("an empty record") << js("[{},{}]") << QStringLiteral("2 of the list's entries could not be read");
+        QTest::newRow("a row that shows nothing") << js("[{'country_code':'ZA','tree':[{'name':'VAT'},{'id':2,'coa':{'code':'2200'}}]}]") << one;
+        QTest::newRow("a row that is no record") << js("[{'country_code':'ZA','tree':[{'name':'VAT'},7]}]") << one;
+        QTest::newRow("a row under a record that shows nothing") << js("[{'country_code':'ZA','tree':{'taxes':[{}]}}]") << one;
+    }
+    void templatesShowingNothingAreNamed()
+    {
+        QFETCH(Json, taxes);
+        QFETCH(QString, error);
+        answerTemplates(ScriptedReply::json(200, js("[{'country_code':'ZA','tree':[{'code':'INV'}]}]")), ScriptedReply::json(200, taxes),
+                        ScriptedReply::json(200, js("[{'country_code':'ZA','tree':[{'code':'1000','name':'Bank'}]}]")));
+        const acc::TemplateLists lists = testkit::await(acc::loadTemplates(QStringLiteral("ZA")));
+        QCOMPARE(lists.error, error);
+        QVERIFY(lists.journals);
+        QCOMPARE(bool(lists.taxes), error.isEmpty());
+        QCOMPARE(bool(lists.charts), error.isEmpty());
     }
 
     void submissionBodiesCarryTheRecordsWhole()

@@ -23,11 +23,11 @@ struct BankingHost {
         Json user = Json::object();
         user["organisation"] = js(organisation);
         link = ScriptedReply::json(200, user);
-        chart = ScriptedReply::json(200, js("{'coa': [{'tree': [{'id': 10, 'code': '4000', 'name': 'Sales'}]}],"
-                                              " 'journals': [{'tree': [{'id': 1, 'name': 'Customer invoices', 'type': 'Sale'},"
+        chart = ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': [{'id': 10, 'code': '4000', 'name': 'Sales'}]}],"
+                                              " 'journals': [{'name': 'Journals', 'tree': [{'id': 1, 'name': 'Customer invoices', 'type': 'Sale'},"
                                               " {'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'}, {'id': 5, 'name': 'Petty cash', 'type': 'Bank'},"
                                               " {'id': 6, 'name': 'Old', 'type': 'bank'}]}],"
-                                              " 'taxes': [{'tree': [{'id': 2, 'name': 'VAT', 'amount': 15}]}]}"));
+                                              " 'taxes': [{'name': 'Taxes', 'tree': [{'id': 2, 'name': 'VAT', 'amount': 15}]}]}"));
         // The session refresh answers with the user the request names, in the organisation it is in.
         api.handle(QStringLiteral("/users/link/"), [this](const testkit::RecordedRequest &r) {
             std::optional<Json> reply = json::parse(link.body);

@@ -120,7 +120,7 @@ private slots:
 
         // A chart without taxes is a failed load; what came before it stays.
         m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, js("{'data': {'account': {'id': 1, 'plaid_linked': true}, 'transactions': [], 'statements': []}}"));
-        m_host.chart = ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': []}], 'taxes': []}"));
+        m_host.chart = ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': []}], 'journals': [{'name': 'Journals', 'tree': []}], 'taxes': []}"));
         page->refreshButton()->click();
         settle();
         waitForMessage(QStringLiteral("Could not load banking data"));

@@ -321,6 +321,36 @@ private slots:
         QVERIFY(settled(page));
     }
 
+    // An account that shows nothing its choice would show is never a blank choice: it is left out
+    // and named. A list of templates holding one the set-up could only list blank is not taken,
+    // and named too.
+    void entriesThatShowNothingAreNamedNotOffered()
+    {
+        m_own["coa"].push_back(js(kOwnChart));
+        m_own["coa"][0]["tree"].push_back(js("{'id': 30, 'user_type_id': 'revenue', 'parent': {'code': '4000'}}"));
+        m_own["journals"].push_back(js(kOwnJournals));
+        m_own["taxes"].push_back(js(kOwnTaxes));
+        api().handle(QStringLiteral("/accounting/jsonfetch/"), [](const testkit::RecordedRequest &r) {
+            const QString prefix = json::str(r.json.value_or(Json::object()), "prefix");
+            Json taxes = js(kTaxes);
+            taxes.push_back(js("{'id': 302, 'tree': [{'name': 'No tax', 'amount': 0}]}"));
+            return ScriptedReply::json(200, prefix == u"journals" ? js(kJournals) : prefix == u"taxes" ? taxes : js(kCharts));
+        });
+        ChartOfAccountsPage *page = open();
+        QVERIFY(page);
+        const QStringList shown = MessageBar::history();
+        QVERIFY2(shown.contains(QStringLiteral("1 of the chart's accounts, journals and taxes could not be read")), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.contains(QStringLiteral("Error loading data: 1 of the list's entries could not be read")), qPrintable(shown.join(u'|')));
+        QComboBox *sales = page->defaultsCard()->box("product_sales");
+        QStringList offered;
+        for (int i = 0; i < sales->count(); ++i)
+            offered << sales->itemText(i);
+        QVERIFY2(!offered.contains(QString()) && !offered.contains(QStringLiteral(" - ")), qPrintable(offered.join(u'|')));
+        QCOMPARE(page->templates(RowKind::Journal).size(), 2);  // read before the taxes
+        QVERIFY(page->templates(RowKind::Tax).isEmpty());
+        QVERIFY(page->templates(RowKind::Account).isEmpty());  // not read after them
+    }
+
     void storedDefaultsAreKeptAndAFailedSaveKeepsThem()
     {
         m_own["coa"].push_back(js(kOwnChart));

@@ -59,9 +59,9 @@ private slots:
         QVERIFY(m_harness->started());
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
         MessageBar::clearHistory();
-        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'tree': [{'id': 4, 'name': 'FNB Cheque', 'code': 'BNK1', 'type': 'Bank'},"
+        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'name': 'Journals', 'tree': [{'id': 4, 'name': 'FNB Cheque', 'code': 'BNK1', 'type': 'Bank'},"
                                               " {'id': 1, 'name': 'Customer invoices', 'code': 'INV', 'type': 'Sale'}]}],"
-                                              " 'taxes': [{'tree': [{'id': 'v15', 'name': 'VAT', 'code': 'S15', 'description': 'Standard', 'amount': 15}]}]}"));
+                                              " 'taxes': [{'name': 'Taxes', 'tree': [{'id': 'v15', 'name': 'VAT', 'code': 'S15', 'description': 'Standard', 'amount': 15}]}]}"));
         m_entries = ScriptedReply::json(200, js("{'entries': [{'journalreference': 'BNK1/0031', 'journalnarration': 'Rent', 'debit': 0,"
                                                 " 'credit': 150.0, 'journaldate': '2026-12-01T08:00:00', 'journalstatus': 'posted',"
                                                 " 'journalitems': [{'journalaccountname': '', 'taxaccountname': 'VAT output', 'journaldebit': 0,"
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(page->loadFailedView()->errorText().startsWith(QStringLiteral("The accounts could not be loaded: ")));
         QVERIFY(!page->list(1)->isVisible());
 
-        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'tree': [[4, 'FNB Cheque'], {'id': 1, 'name': 'Sales'}]}], 'taxes': []}"));
+        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'name': 'Journals', 'tree': [[4, 'FNB Cheque'], {'id': 1, 'name': 'Sales'}]}], 'taxes': []}"));
         page->tabBar()->setCurrentIndex(1);
         page->loadFailedView()->retryButton()->click();
         QVERIFY(QTest::qWaitFor([page] { return page->list(1)->isVisible(); }, 5000));
@@ -136,8 +136,8 @@ private slots:
 
         // Rows without their id and name (every plain key gone) are no rows: a tab of nothing
         // else says it could not be read, never "No data" nor blank rows.
-        m_chart = ScriptedReply::json(200, js("{'coa': [{'tree': [{}, {'children': []}]}], "
-                                              "'journals': [{'tree': [{'id': 1, 'name': 'Sales'}, {'code': 'X'}]}], 'taxes': []}"));
+        m_chart = ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': [{}, {'children': []}]}], "
+                                              "'journals': [{'name': 'Journals', 'tree': [{'id': 1, 'name': 'Sales'}, {'code': 'X'}]}], 'taxes': []}"));
         MessageBar::clearHistory();
         page->refreshButton()->click();
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));

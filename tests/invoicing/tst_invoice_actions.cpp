@@ -44,9 +44,9 @@ const QString kEditorRoute = QStringLiteral("/invoicing/invoice/new");
 const QString kInvoicePath = QStringLiteral("/invoicing/getinvoice");
 const char *const kActionsLink = "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR',"
                                  "'invoice_template':'classic'},'paymentterms':[]}";
-const char *const kActionsAccounts = "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
-                                     "'journals':[{'tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
-                                     "'taxes':[{'tree':[{'id':1,'amount':15}]}]}";
+const char *const kActionsAccounts = "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
+                                     "'journals':[{'name':'Journals','tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
+                                     "'taxes':[{'name':'Taxes','tree':[{'id':1,'amount':15}]}]}";
 
 bool hasKey(const testkit::RecordedRequest &r, const char *key) { return r.json && r.json->contains(key); }
 } // namespace

@@ -33,9 +33,9 @@ const QString kAddLinePath = QStringLiteral("/invoicing/addline");
 const QString kProductsPath = QStringLiteral("/inventory/getproducts");
 
 const char *const kLinesLink = "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR'},'paymentterms':[]}";
-const char *const kLinesAccounts = "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
-                                   "'journals':[{'tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
-                                   "'taxes':[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}";
+const char *const kLinesAccounts = "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
+                                   "'journals':[{'name':'Journals','tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
+                                   "'taxes':[{'name':'Taxes','tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}";
 const char *const kProductList = "{'products':["
                                  "{'id':41,'productname':'Table lamp','sku':'LMP','sellingPrice':10,'costPrice':4,'itemactive':true,"
                                  "'stockQuantity':3,'defaultSalesTaxId':1},"

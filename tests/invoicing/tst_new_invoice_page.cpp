@@ -34,10 +34,10 @@ const QString kPartners = QStringLiteral("/crm/partners");
 
 const char *const kLinkBody = "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR','product_sales':10},"
                           "'paymentterms':[{'code':'COD','paylabel':'Cash','days':0},{'code':'NET30','paylabel':'30 days','days':30}]}";
-const char *const kAccounts = "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'},"
+const char *const kAccounts = "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'},"
                               "{'id':30,'code':'1100','name':'Debtors','user_type_id':'receivable'}]}],"
-                              "'journals':[{'tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
-                              "'taxes':[{'tree':[{'id':1,'amount':15}]}]}";
+                              "'journals':[{'name':'Journals','tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
+                              "'taxes':[{'name':'Taxes','tree':[{'id':1,'amount':15}]}]}";
 const char *const kPaidInvoice = "{'id':70,'invoicenumber':'INV-70','invoicestatus':'paid','invoicedatetime':'2024-02-01',"
                                  "'partner':{'id':5,'partnername':'Acme','email':'a@acme.test'},"
                                  "'items':[{'price':100,'quantity':1,'tax':{'amount':15}}]}";
@@ -116,6 +116,21 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Invoice saved successfully"));
     }
 
+    // An account the chart lists without a code or a name is no choice: never offered, never the
+    // default, and named.
+    void anAccountThatShowsNothingIsNamedNotChosen()
+    {
+        Json accounts = js(kAccounts);
+        Json &tree = accounts["coa"][0]["tree"];
+        tree.insert(tree.begin(), js("{'id':29,'user_type_id':'receivable','parent':{'id':1}}"));
+        api().handle(QStringLiteral("/accounting/coa"), [accounts](const testkit::RecordedRequest &) { return ScriptedReply::json(200, accounts); });
+        NewInvoicePage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->header().tradeAccount, QStringLiteral("30"));
+        QVERIFY2(MessageBar::history().contains(QStringLiteral("1 of the chart's accounts, journals and taxes could not be read")),
+                 qPrintable(MessageBar::history().join(u'|')));
+    }
+
     // A stored invoice's save whose answer never came (its lines make 249.99 of the 200.00 it
     // held), read back with a subtotal that is neither what was sent nor what was there (the host
     // made it 0.00): told with what differs, Save withheld; "Send again" sends it once more, and
@@ -184,7 +199,7 @@ private slots:
     void organisationWithoutTaxesIsSentToSetUp()
     {
         api().handle(QStringLiteral("/accounting/coa"), [](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, js("{'coa':[{'tree':[]}],'journals':[{'tree':[]}],'taxes':[]}"));
+            return ScriptedReply::json(200, js("{'coa':[{'name':'Chart','tree':[]}],'journals':[{'name':'Journals','tree':[]}],'taxes':[]}"));
         });
         m_harness->open(kNewInvoiceRoute);
         QVERIFY(QTest::qWaitFor([this] { return m_harness->navigator().currentRouteName() == QLatin1String("/organisations"); }, 20000));

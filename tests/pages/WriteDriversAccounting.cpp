@@ -49,9 +49,9 @@ void organisation(Scene &s)
     s.api().reply(QStringLiteral("/users/link/"),
                   ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'country': 'south africa', 'currency': 'ZAR'}}")));
     s.api().reply(QStringLiteral("/accounting/coa"),
-                  ScriptedReply::json(200, js("{'coa': [{'tree': [{'id': 10, 'name': 'Sales'}]}],"
-                                              " 'journals': [{'tree': [{'id': 4, 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
-                                              " 'taxes': [{'tree': [{'id': 2, 'name': 'VAT', 'amount': 15}]}]}")));
+                  ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': [{'id': 10, 'name': 'Sales'}]}],"
+                                              " 'journals': [{'name': 'Journals', 'tree': [{'id': 4, 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
+                                              " 'taxes': [{'name': 'Taxes', 'tree': [{'id': 2, 'name': 'VAT', 'amount': 15}]}]}")));
 }
 
 bool hasAction(const Json &body, const char *action) { return json::str(body, "action") == QLatin1String(action); }
@@ -632,8 +632,8 @@ void paymentJournals(Scene &s)
     s.api().reply(QStringLiteral("/users/link/"),
                   ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'name': 'Acme', 'currency': 'ZAR'}}")));
     s.api().reply(QStringLiteral("/accounting/coa"),
-                  ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': [{'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
-                                              " 'taxes': [{'tree': []}]}")));
+                  ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': []}], 'journals': [{'name': 'Journals', 'tree': [{'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
+                                              " 'taxes': [{'name': 'Taxes', 'tree': []}]}")));
 }
 
 // The partner's payment history: the book's records attached to the invoice. A history that

@@ -68,9 +68,9 @@ void serveOrganisation(Scene &s)
         "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR'},"
         "'paymentterms':[{'code':'COD','paylabel':'Cash'}]}")));
     s.api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(
-        "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
-        "'journals':[{'tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
-        "'taxes':[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}")));
+        "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
+        "'journals':[{'name':'Journals','tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
+        "'taxes':[{'name':'Taxes','tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}")));
 }
 
 // A stored document's editor: switched to editing, a new reference typed, saved.

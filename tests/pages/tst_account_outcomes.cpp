@@ -70,8 +70,8 @@ class AccountOutcomesTest : public outcomes::Scenarios {
         api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(
             "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR'},'paymentterms':[]}")));
         api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(
-            "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales'}]}],'journals':[{'tree':[{'id':1,'name':'Invoices','type':'Sale'}]}],"
-            "'taxes':[{'tree':[{'id':1,'amount':15}]}]}")));
+            "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales'}]}],'journals':[{'name':'Journals','tree':[{'id':1,'name':'Invoices','type':'Sale'}]}],"
+            "'taxes':[{'name':'Taxes','tree':[{'id':1,'amount':15}]}]}")));
         api().handle(QStringLiteral("/invoicing/listinvoices/"), [invoice](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, Json{{"invoices", invoice->is_null() ? Json::array() : Json::array({*invoice})}});
         });
@@ -349,11 +349,11 @@ private slots:
                                                       "'product_cost_of_goods': '20', 'product_sales': '10', 'financial_year_end': '31/12/2027'}"));
         api().handle(QStringLiteral("/accounting/coa"), [](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, js(
-                "{'coa': [{'id': 101, 'name': 'SA chart', 'country_code': 'ZA', 'tree': ["
+                "{'coa': [{'name': 'Chart', 'id': 101, 'name': 'SA chart', 'country_code': 'ZA', 'tree': ["
                 " {'id': 10, 'code': '4000', 'name': 'Sales', 'user_type_id': 'revenue'},"
                 " {'id': 20, 'code': '5000', 'name': 'Cost of sales', 'user_type_id': 'direct_costs'}]}],"
-                " 'journals': [{'id': 201, 'name': 'SA journals', 'country_code': 'ZA', 'tree': [{'id': 1, 'name': 'Sales'}]}],"
-                " 'taxes': [{'id': 301, 'name': 'VAT', 'country_code': 'ZA', 'tree': ["
+                " 'journals': [{'name': 'Journals', 'id': 201, 'name': 'SA journals', 'country_code': 'ZA', 'tree': [{'id': 1, 'name': 'Sales'}]}],"
+                " 'taxes': [{'name': 'Taxes', 'id': 301, 'name': 'VAT', 'country_code': 'ZA', 'tree': ["
                 " {'id': 1, 'name': 'VAT', 'amount': 15, 'type_tax_use': 'Sales'},"
                 " {'id': 2, 'name': 'Input VAT', 'amount': 15, 'type_tax_use': 'Purchases'}]}]}"));
         });

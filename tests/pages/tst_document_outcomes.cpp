@@ -38,9 +38,9 @@ const QString kQuotationOrder = QStringLiteral("/sales/orderdetail/");
 
 const char *const kDocumentLink = "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR'},"
                                   "'paymentterms':[{'code':'COD','paylabel':'Cash'}]}";
-const char *const kDocumentAccounts = "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
-                                      "'journals':[{'tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
-                                      "'taxes':[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}";
+const char *const kDocumentAccounts = "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
+                                      "'journals':[{'name':'Journals','tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
+                                      "'taxes':[{'name':'Taxes','tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}";
 
 const QStringList kDocumentFailures{QStringLiteral("Error"), QStringLiteral("Failed")};
 } // namespace
@@ -406,8 +406,8 @@ private slots:
         const bool isNew = scenario == u"new";
         start({registerSalesRoutes});
         api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kDocumentLink)));
-        api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'id':10}],'journals':[{'id':1}],"
-                                                                                 "'taxes':[{'id':1,'name':'VAT','amount':15}]}")));
+        api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'name':'Chart','id':10}],'journals':[{'name':'Journals','id':1}],"
+                                                                                 "'taxes':[{'name':'Taxes','id':1,'name':'VAT','amount':15}]}")));
         auto record = std::make_shared<Json>(js("{'id':42,'quotenumber':'Q-42','quotestatus':'draft','partner':{'id':5,'partnername':'Acme'},"
                                                 "'quotereference':'','comments':''}"));
         auto listed = std::make_shared<Json>(js("[{'id':42,'quotenumber':'Q-42','quotestatus':'draft'}]"));

@@ -31,17 +31,6 @@ using testkit::ScriptedReply;
 
 namespace {
 
-// Pages that show the chart of accounts' entries (its accounts, journals and taxes as choices)
-// and its set-up templates, which are not yet read for the fields their choices show: with every
-// plain field of those entries gone they offer blank choices without a word. The check still runs
-// them and reports that as an expected failure; a page mended must leave the list.
-const QStringList &chartNotYetChecked()
-{
-    static const QStringList routes{QStringLiteral("/accounting/chart-of-accounts"), QStringLiteral("/invoicing/invoice/new"),
-                                    QStringLiteral("/sales/quotations/new")};
-    return routes;
-}
-
 // The words pages use to say something worked, for messages shown as information.
 bool looksLikeSuccess(const QString &text)
 {
@@ -395,9 +384,6 @@ void checkPage()
     // tells that they could not be read.
     // A page that reads in waves (a list after the one it depends on) may show its last wave after
     // the harness found it quiet: what it shows is judged once it tells or shows what it showed whole.
-    if (strips && !stripped->isEmpty() && shownTexts(page) != whole && kind == Kind::RecordsHoldOnlyNested
-        && chartNotYetChecked().contains(route))
-        QEXPECT_FAIL("", "the chart's accounts, journals and taxes are not yet checked for what their choices show", Continue);
     if (strips && !stripped->isEmpty() && shownTexts(page) != whole)
         QTRY_VERIFY2(unreadableTold(page) || shownTexts(page) == whole,
                      qPrintable(QStringLiteral("records that hold nothing shown without a word (from %1)")

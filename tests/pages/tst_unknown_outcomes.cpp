@@ -628,7 +628,7 @@ private:
         api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(
             "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR'},'paymentterms':[{'code':'COD','paylabel':'Cash'}]}")));
         api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(
-            200, js("{'coa':[{'id':10}],'journals':[{'id':1}],'taxes':[{'id':1,'name':'VAT','amount':15}]}")));
+            200, js("{'coa':[{'name':'Chart','id':10}],'journals':[{'name':'Journals','id':1}],'taxes':[{'name':'Taxes','id':1,'name':'VAT','amount':15}]}")));
         api().handle(QStringLiteral("/users/listquote/"),
                      [listed](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"quotes", *listed}}); });
         api().handle(QStringLiteral("/sales/orderdetail/"), [record, act](const testkit::RecordedRequest &r) {
@@ -732,8 +732,8 @@ private:
         api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(
             "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR'},'paymentterms':[]}")));
         api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(
-            "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales'}]}],'journals':[{'tree':[{'id':1,'name':'Invoices','type':'Sale'}]}],"
-            "'taxes':[{'tree':[{'id':1,'amount':15}]}]}")));
+            "{'coa':[{'name':'Chart','tree':[{'id':10,'code':'4000','name':'Sales'}]}],'journals':[{'name':'Journals','tree':[{'id':1,'name':'Invoices','type':'Sale'}]}],"
+            "'taxes':[{'name':'Taxes','tree':[{'id':1,'amount':15}]}]}")));
         api().handle(QStringLiteral("/invoicing/listinvoices/"), [host](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, Json{{"invoices", *host.listed}});
         });

@@ -18,11 +18,11 @@ struct PaymentsHost {
         using testkit::js;
         using testkit::ScriptedReply;
         link = ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'name': 'Acme', 'currency': 'ZAR'}}"));
-        chart = ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': ["
+        chart = ScriptedReply::json(200, js("{'coa': [{'name': 'Chart', 'tree': []}], 'journals': [{'name': 'Journals', 'tree': ["
                                             "{'id': 1, 'name': 'Customer invoices', 'type': 'Sale'},"
                                             "{'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'},"
                                             "{'id': 6, 'name': 'Petty cash', 'type': 'CASH'},"
-                                            "{'id': 7, 'type': 'bank'}]}], 'taxes': [{'tree': []}]}"));
+                                            "{'id': 7, 'code': 'BNK3', 'type': 'bank'}]}], 'taxes': [{'name': 'Taxes', 'tree': []}]}"));
         register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(
             "{'unattachedpayments': [{'id': 30, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01',"
             " 'journaltype': 'Bank', 'journalcredit': 0, 'journaldebit': 40}],"

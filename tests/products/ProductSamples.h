@@ -20,11 +20,11 @@ inline Json linkReply()
 inline Json accounts(bool withJournals = true)
 {
     Json reply = Json::parse(R"({
-      "coa": [{"tree": [{"id": 40, "code": "4000", "name": "Sales", "user_type_id": "revenue"},
+      "coa": [{"name": "Chart", "tree": [{"id": 40, "code": "4000", "name": "Sales", "user_type_id": "revenue"},
                         {"id": 41, "code": "1000", "name": "Bank", "user_type_id": "bank"},
                         {"id": 50, "code": "5000", "name": "Cost of goods", "user_type_id": "direct_costs"}]}],
-      "journals": [{"tree": [{"id": 1, "code": "INV", "name": "Sales journal", "type": "Sale"}]}],
-      "taxes": [{"tree": [{"id": 7, "name": "VAT", "amount": 16, "included_in_price": false, "type_tax_use": "Sales"},
+      "journals": [{"name": "Journals", "tree": [{"id": 1, "code": "INV", "name": "Sales journal", "type": "Sale"}]}],
+      "taxes": [{"name": "Taxes", "tree": [{"id": 7, "name": "VAT", "amount": 16, "included_in_price": false, "type_tax_use": "Sales"},
                           {"id": 8, "name": "Input VAT", "amount": 16, "included_in_price": false, "type_tax_use": "Purchases"}]}]
     })");
     if (!withJournals)

@@ -44,7 +44,7 @@ const QString kEditorOrder = QStringLiteral("/sales/orderdetail/");
 const QString kEditorLines = QStringLiteral("/sales/addline");
 const char *const kEditorLink = "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR'},"
                           "'paymentterms':[{'code':'COD','paylabel':'Cash'},{'code':'NET30','paylabel':'30 days'}]}";
-const char *const kEditorAccounts = "{'coa':[{'id':10}],'journals':[{'id':1}],'taxes':[{'id':1,'name':'VAT','amount':15}]}";
+const char *const kEditorAccounts = "{'coa':[{'name':'Chart','id':10}],'journals':[{'name':'Journals','id':1}],'taxes':[{'name':'Taxes','id':1,'name':'VAT','amount':15}]}";
 const char *const kEditorLine = "{'id':901,'product_id':41,'name':'Desk lamp','quantity':2,'price':'1,234.50','uom':'Units',"
                           "'discount':0,'tax':{'id':1,'amount':15,'included_in_price':false}}";
 } // namespace

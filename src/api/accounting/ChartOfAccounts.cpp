@@ -1,6 +1,9 @@
 #include "api/accounting/ChartOfAccounts.h"
 #include "api/ObjectList.h"
+#include "core/accounting/ChartSetup.h"
 #include "core/accounting/ChartTrees.h"
+
+#include <array>
 
 namespace api::accounting {
 
@@ -19,17 +22,29 @@ Json checkedChart(const HttpReply &reply)
     Json body = readReply(reply, rules);
     // Each list of charts is read whole, its first chart (the one the pages show) a record whose
     // tree is a list, or the reply could not be read: a reply without one never stands for an
-    // empty chart. The tree's entries that are not records are the pages' to count and name.
+    // empty chart. A chart that shows nothing the set-up lists it by refuses the reply too:
+    // left out, the next chart's tree would stand for the organisation's. The trees' entries
+    // that are no records, or show nothing, are counted where the trees are read.
     for (const char *key : kLists) {
         Json &given = member(body, key);
         if (given.is_null())
             continue;
-        refuseUnlessRecords(given);
+        refuseUnlessShowing(given, {"name", "country_code"});
         if (!given.empty())
             if (const Json &tree = json::at(given.front(), "tree"); !tree.is_null() && !tree.is_array())
                 throw ApiError(Failure::WrongShape, unexpectedReplyText());
     }
     return body;
+}
+
+// Leaves out of each chart's tree the entries its choices could not show, counting them.
+int takeOutUnshown(Json &charts, ChartList list)
+{
+    int unreadable = 0;
+    for (Json &chart : charts)
+        if (Json *entries = ::accounting::setup::treeList(chart); entries && entries->is_array())
+            unreadable += int(std::erase_if(entries->get_ref<Json::array_t &>(), [list](const Json &entry) { return !showsAsChoice(entry, list); }));
+    return unreadable;
 }
 
 ChartOfAccounts readChart(const HttpReply &reply)
@@ -38,8 +53,10 @@ ChartOfAccounts readChart(const HttpReply &reply)
     ChartOfAccounts chart;
     Json *lists[] = {&chart.coa, &chart.journals, &chart.taxes};
     for (size_t i = 0; i < 3; ++i)
-        if (Json &given = member(body, kLists[i]); !given.is_null())
+        if (Json &given = member(body, kLists[i]); !given.is_null()) {
             *lists[i] = std::move(given);  // a journal's entries can be many thousands: moved, not copied
+            chart.unreadable[i] = takeOutUnshown(*lists[i], ChartList(i));
+        }
     return chart;
 }
 } // namespace
@@ -65,6 +82,28 @@ QCoro::Task<ChartTabs> loadChartTabs()
         tabs[i].unreadable = taken.unreadable;
     }
     co_return tabs;
+}
+
+bool showsAsChoice(const Json &entry, ChartList list)
+{
+    static const std::array<const char *, 2> codeAndName{"code", "name"}, nameAndRate{"name", "amount"};
+    return holdsKeys(entry) && showsAny(entry, list == ChartList::Taxes ? nameAndRate : codeAndName);
+}
+
+QString ChartOfAccounts::unreadableText(std::initializer_list<ChartList> shown) const
+{
+    static const char *const names[] = {"accounts", "journals", "taxes"};
+    int count = 0;
+    QStringList lists;
+    for (ChartList list : shown) {
+        count += unreadable[size_t(list)];
+        lists << QLatin1String(names[size_t(list)]);
+    }
+    if (count == 0)
+        return {};
+    const QString last = lists.takeLast();
+    const QString named = lists.isEmpty() ? last : lists.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("%1 of the chart's %2 could not be read").arg(count).arg(named);
 }
 
 QList<Json> ChartOfAccounts::accountEntries() const { return ::accounting::treeEntries(coa); }

@@ -1,21 +1,37 @@
 #include "api/accounting/ChartTemplates.h"
 #include "api/WriteCatalog.h"
+#include "api/ObjectList.h"
 #include "api/accounting/ChartOfAccounts.h"
+#include "core/accounting/ChartSetup.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
+
+#include <algorithm>
+#include <array>
 
 namespace api::accounting {
 
 namespace {
-// A 200 body that is a list of records.
-bool isRecordList(const Json &body)
+// Whether a template can be offered: a record that shows its country (the set-up lists a template
+// by its country's name and code), each of whose rows is one its row shows. A template with a row
+// that shows nothing is no template either: applied, it would send rows nobody saw.
+bool isReadableTemplate(const Json &templ, ChartList rows)
+{
+    static const std::array<const char *, 2> country{"country_name", "country_code"};
+    if (!holdsKeys(templ) || !showsAny(templ, country))
+        return false;
+    const Json &entries = ::accounting::setup::treeList(templ);
+    return !entries.is_array() || std::all_of(entries.begin(), entries.end(), [rows](const Json &row) { return showsAsChoice(row, rows); });
+}
+
+// Why a 200 body is no list of templates of the kind; empty when it is one.
+QString unreadableTemplates(const Json &body, TemplateKind kind)
 {
     if (!body.is_array())
-        return false;
-    for (const Json &entry : body)
-        if (!entry.is_object())
-            return false;
-    return true;
+        return unexpectedReplyText();
+    const ChartList rows = kind == TemplateKind::Journals ? ChartList::Journals : kind == TemplateKind::Taxes ? ChartList::Taxes : ChartList::Accounts;
+    const auto unreadable = std::count_if(body.begin(), body.end(), [rows](const Json &templ) { return !isReadableTemplate(templ, rows); });
+    return unreadable > 0 ? QStringLiteral("%1 of the list's entries could not be read").arg(unreadable) : QString();
 }
 
 SetupReply readSetupReply(const HttpReply &reply)
@@ -70,10 +86,9 @@ QCoro::Task<TemplateLists> loadTemplates(QString country)
         if (replies[i].status != 200)
             continue;
         const std::optional<Json> body = replies[i].json();
-        if (!body || !isRecordList(*body)) {
-            lists.error = body ? unexpectedReplyText() : QStringLiteral("The reply is not JSON");
+        lists.error = body ? unreadableTemplates(*body, order[i]) : QStringLiteral("The reply is not JSON");
+        if (!lists.error.isEmpty())
             break;
-        }
         *targets[i] = *body;
     }
     co_return lists;

@@ -18,8 +18,10 @@ QString templatePrefix(TemplateKind kind);
 Json templateBody(TemplateKind kind, const QString &country);
 
 // The three lists as far as they were read. A list the host refused (another status than 200)
-// stays unset: the page keeps what it showed. A 200 body that is not a list of records stops the
-// reading there with `error`; the lists before it are kept.
+// stays unset: the page keeps what it showed. A 200 body that is not a list of templates (records
+// showing their "country_name" or "country_code", each row showing what its choice shows: see
+// showsAsChoice) stops the reading there with `error`, naming how many are none; the lists before
+// it are kept.
 struct TemplateLists {
     std::optional<Json> journals, taxes, charts;
     QString error;

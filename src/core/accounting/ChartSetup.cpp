@@ -79,22 +79,40 @@ QList<Choice> uniqueChoices(const Json &rows, const char *valueKey, const std::f
     return choices;
 }
 
+namespace {
+// The rows' list of a group, for a group read or changed alike.
+template <typename Group>
+Group *rowsOf(Group &group)
+{
+    if (!group.is_object())
+        return nullptr;
+    const auto tree = group.find("tree");
+    if (tree == group.end())
+        return nullptr;
+    if (!tree->is_object())
+        return &*tree;
+    for (const char *key : {"taxes", "charts", "journals"})
+        if (const auto rows = tree->find(key); rows != tree->end())
+            return &*rows;
+    return nullptr;
+}
+} // namespace
+
+const Json &treeList(const Json &group)
+{
+    static const Json none;
+    const Json *rows = rowsOf(group);
+    return rows ? *rows : none;
+}
+
+Json *treeList(Json &group) { return rowsOf(group); }
+
 QList<Json> treeRows(const Json &group)
 {
-    const Json &tree = json::at(group, "tree");
-    const Json *rows = &tree;
-    if (tree.is_object()) {
-        static const Json none;
-        rows = &none;
-        for (const char *key : {"taxes", "charts", "journals"})
-            if (tree.contains(key)) {
-                rows = &tree[key];
-                break;
-            }
-    }
+    const Json &rows = treeList(group);
     QList<Json> out;
-    if (rows->is_array())
-        for (const Json &row : *rows)
+    if (rows.is_array())
+        for (const Json &row : rows)
             if (row.is_object())
                 out << row;
     return out;

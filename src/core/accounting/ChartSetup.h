@@ -41,6 +41,9 @@ QList<Choice> uniqueChoices(const Json &rows, const char *valueKey, const std::f
 // The rows of a group record: its "tree" as a list, or the "taxes", "charts" or "journals" list of
 // a "tree" record; entries that are not records are left out.
 QList<Json> treeRows(const Json &group);
+// Where those rows lie, entries that are not records included: null when the group has none.
+const Json &treeList(const Json &group);
+Json *treeList(Json &group);
 
 // "name at amount%", with " - Inclusive" for a tax included in the price.
 QString taxLabel(const Json &row);

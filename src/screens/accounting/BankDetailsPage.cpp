@@ -319,8 +319,12 @@ void BankDetailsPage::_loadAccountDetails()
         }
         if (load.failed || !complete) {
             MessageBar::showError(this, translate(QStringLiteral("banking.error.loading")));
-        } else if (const Json &linked = json::at(_account, "plaid_linked"); linked.is_boolean() || linked.is_null()) {
-            _feedLinked = linked.is_boolean() && linked.get<bool>();
+        } else {
+            if (const Json &linked = json::at(_account, "plaid_linked"); linked.is_boolean() || linked.is_null())
+                _feedLinked = linked.is_boolean() && linked.get<bool>();
+            // Accounts, journals or taxes left out of the entry dialogs' choices are named.
+            if (load.chart && !load.chart->unreadableText().isEmpty())
+                MessageBar::showError(this, load.chart->unreadableText());
         }
         render();
         setLoading(false);

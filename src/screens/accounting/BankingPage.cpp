@@ -304,6 +304,9 @@ void BankingPage::_loadBankingData()
         render(*load.lists);
         if (!load.lists->message.isEmpty())
             MessageBar::show(this, load.lists->message);
+        // Accounts, journals or taxes left out of the dialogs' choices are named.
+        if (load.chart && !load.chart->unreadableText().isEmpty())
+            MessageBar::showError(this, load.chart->unreadableText());
     });
 }
 

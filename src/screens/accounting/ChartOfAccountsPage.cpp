@@ -168,6 +168,8 @@ void ChartOfAccountsPage::loaded(const ChartSetupLoad &result)
         _own.charts = listOf(result.chart->coa);
         _own.journals = listOf(result.chart->journals);
         _own.taxes = listOf(result.chart->taxes);
+        if (!result.chart->unreadableText().isEmpty())
+            MessageBar::showError(this, result.chart->unreadableText());
     } else {
         MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + result.chartError);
     }

@@ -53,6 +53,7 @@ struct StartLoad {
     QString sessionFailure;
     std::optional<QList<Json>> journals;
     QString journalsFailure;
+    QString journalsUnreadable;  // journals left out of the choices
     std::optional<acc::PaymentHistory> history;
     QString historyFailure;  // a refusal too: an empty history never stands for one not read
 };
@@ -73,6 +74,7 @@ QCoro::Task<StartLoad> startLoad(QPointer<QObject> origin, Id partnerId, Id invo
         if (chart.journals.empty())
             throw AppError(QStringLiteral("The chart of accounts lists no journals"));
         load.journals = chart.journalEntries();
+        load.journalsUnreadable = chart.unreadableText({acc::ChartList::Journals});
     } catch (const std::exception &e) {
         load.journalsFailure = errorText(e);
     }
@@ -325,6 +327,8 @@ void RegisterPaymentScreen::_initializeData()
         if (load.journals) {
             _journals = *load.journals;
             showJournals();
+            if (!load.journalsUnreadable.isEmpty())
+                MessageBar::showError(this, load.journalsUnreadable);
         } else {
             MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + load.journalsFailure);
         }

@@ -319,6 +319,10 @@ QCoro::Task<void> ProductEditPage::_initializeData()
     } else if (accounts) {
         m_accounts = *accounts;
         m_form->setAccounts(m_accounts.coa, m_accounts.taxes);
+        // Accounts or taxes left out of the product's choices are named.
+        if (const QString unreadable = m_accounts.unreadableText({api::accounting::ChartList::Accounts, api::accounting::ChartList::Taxes});
+            !unreadable.isEmpty())
+            MessageBar::showError(this, unreadable);
         if (!m_accounts.isComplete()) {
             MessageBar::show(this, tr("Please set up your organization accounts and taxes first, in Chart of Accounts"),
                              MessageBar::Kind::Plain, kGateMessageMs);

@@ -361,6 +361,9 @@ void DocumentEditor::takeChart(const api::accounting::ChartOfAccounts &chart)
     m_coa = chart.coa;
     m_journals = chart.journals;
     m_taxes = chart.taxes;
+    // Accounts, journals or taxes left out of the choices are named, never missing without a word.
+    if (!chart.unreadableText().isEmpty())
+        MessageBar::showError(this, chart.unreadableText());
     if (chart.isComplete())
         return;
     MessageBar::show(this, tr("Please set up your organization accounts and taxes first, in Chart of Accounts"),
