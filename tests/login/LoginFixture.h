@@ -9,6 +9,7 @@
 #include <QTest>
 #include "core/Preferences.h"
 #include "screens/auth/LoginPage.h"
+#include "testkit/EnglishText.h"
 #include "testkit/FakeDeviceAuth.h"
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/PageHarness.h"
@@ -90,12 +91,6 @@ struct LoginFixture {
     QString routeName() const { return nav ? nav->currentRouteName() : QString(); }
 };
 
-// The English text of a key, as the page shows it.
-inline QString english(const QString &key)
-{
-    Translations t;
-    t.load(QStringLiteral("en"));
-    return t.translate(key);
-}
+using testkit::english;
 
 } // namespace logintest

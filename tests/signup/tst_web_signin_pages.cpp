@@ -12,6 +12,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
 #include "testkit/Await.h"
+#include "testkit/EnglishText.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -209,13 +210,46 @@ private slots:
         QCOMPARE(f.host->requests("/auth/token_login/").size(), 2);
     }
 
+    // A session the host gave and the program could not keep is told as what failed, on both ways
+    // back from the browser: a locked keyring is named so that the user can unlock it.
+    void credentialStoreFailureIsReported_data()
+    {
+        QTest::addColumn<bool>("callback");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("error");
+        const QString locked = testkit::english(QStringLiteral("login.error.keyring_locked"));
+        const QString refused = testkit::english(QStringLiteral("login.error.keyring"))
+                                    .replace(QStringLiteral("{error}"), QStringLiteral("Credential store: write refused"));
+        QTest::newRow("waiting page, keyring locked") << false << true << locked;
+        QTest::newRow("waiting page, keyring refuses") << false << false << refused;
+        QTest::newRow("browser's link, keyring locked") << true << true << locked;
+    }
     void credentialStoreFailureIsReported()
     {
-        f.secrets->failWrites = true;
+        QFETCH(bool, callback);
+        QFETCH(bool, locked);
+        QFETCH(QString, error);
+        f.secrets->locked = locked;
+        f.secrets->failWrites = !locked;
         f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":"browser-tok"})")));
         f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsedBody(kTokenLoginReply)));
-        auto *page = openWaitingPage();
-        QTRY_COMPARE(page->errorText(), QStringLiteral("Could not save the sign-in"));
+        QWidget *page = nullptr;
+        if (callback) {
+            websignin::markPending();
+            LaunchAddress::set(QUrl(QStringLiteral("tarvel-accounting:/social_callback?token=abc")));
+            QVERIFY(f.nav->pushNamed(QStringLiteral("/social_callback?token=abc")));
+            auto *opened = qobject_cast<SocialCallbackPage *>(f.nav->currentPage());
+            QVERIFY(opened);
+            testkit::await(opened->finished());
+            QVERIFY(!opened->succeeded());
+            QCOMPARE(opened->errorText(), error);
+            page = opened;
+        } else {
+            auto *opened = openWaitingPage();
+            QTRY_COMPARE(opened->errorText(), error);
+            page = opened;
+        }
+        QVERIFY(!error.contains(QLatin1Char('{')));
         QCOMPARE(f.nav->currentPage(), page);
     }
 

@@ -174,11 +174,11 @@ QCoro::Task<void> AuthPollingPage::_signInWith(HttpReply reply, QString token)
         co_return;
     }
     setError(QString());
-    const bool stored = co_await websignin::storeTokenLogin(*body, token, false);
+    const QString notStored = co_await websignin::storeTokenLogin(*body, token, false);
     if (!self)
         co_return;
-    if (!stored) {
-        setError(QStringLiteral("Could not save the sign-in"));
+    if (!notStored.isEmpty()) {
+        setError(notStored);
         co_return;
     }
     if (Navigator *nav = Navigator::of(this); nav && nav->currentPage() == this)

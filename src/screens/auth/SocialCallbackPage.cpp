@@ -152,24 +152,24 @@ QCoro::Task<void> SocialCallbackPage::_handleExchange(HttpReply reply, QString t
         _failed(QStringLiteral("Social login processing error"));
         co_return;
     }
-    const bool stored = co_await _storeAndMarkSuccess(*body, token);
+    const QString notStored = co_await _storeAndMarkSuccess(*body, token);
     if (!self)
         co_return;
-    if (!stored) {
-        _failed(QStringLiteral("Could not save the sign-in"));
+    if (!notStored.isEmpty()) {
+        _failed(notStored);
         co_return;
     }
     _finish();
 }
 
-QCoro::Task<bool> SocialCallbackPage::_storeAndMarkSuccess(Json reply, QString token)
+QCoro::Task<QString> SocialCallbackPage::_storeAndMarkSuccess(Json reply, QString token)
 {
     QPointer<SocialCallbackPage> self(this);
-    const bool stored = co_await websignin::storeTokenLogin(reply, token, true);
-    if (!self || !stored)
-        co_return false;
+    const QString notStored = co_await websignin::storeTokenLogin(reply, token, true);
+    if (!self || !notStored.isEmpty())
+        co_return notStored;
     m_success = true;
     m_status = QStringLiteral("Sign-in successful");
     m_error.reset();
-    co_return true;
+    co_return QString();
 }

@@ -35,7 +35,8 @@ private:
     // not done", and nothing goes by itself.
     void _exchange(QString token, bool asQuery);
     QCoro::Task<void> _handleExchange(HttpReply reply, QString token, bool asQuery);
-    QCoro::Task<bool> _storeAndMarkSuccess(Json reply, QString token);
+    // Empty when stored; otherwise what failed.
+    QCoro::Task<QString> _storeAndMarkSuccess(Json reply, QString token);
     void _failed(const QString &error);
     // The page has reached a state that waits for the user.
     void _finish();

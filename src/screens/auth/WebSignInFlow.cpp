@@ -4,6 +4,7 @@
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
+#include "screens/auth/LoginReply.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -123,12 +124,13 @@ std::optional<TokenLoginValues> readTokenLogin(const Json &reply, const QString 
     return v;
 }
 
-QCoro::Task<bool> storeTokenLogin(Json reply, QString sentToken, bool fromCallback)
+QCoro::Task<QString> storeTokenLogin(Json reply, QString sentToken, bool fromCallback)
 {
+    const QString notSaved = QStringLiteral("Could not save the sign-in");
     const auto values = readTokenLogin(reply, sentToken);
     if (!values) {
         qDebug() << "Web sign-in: the token login reply has values of the wrong type";
-        co_return false;
+        co_return notSaved;
     }
     Preferences &prefs = Preferences::instance();
     try {
@@ -146,7 +148,7 @@ QCoro::Task<bool> storeTokenLogin(Json reply, QString sentToken, bool fromCallba
         }
         if (!ok) {
             qDebug() << "Web sign-in: the preferences could not be written";
-            co_return false;
+            co_return notSaved;
         }
         User user;
         user.token = values->token;
@@ -156,9 +158,11 @@ QCoro::Task<bool> storeTokenLogin(Json reply, QString sentToken, bool fromCallba
         co_await DatabaseHelper::instance().saveUser(user);
     } catch (const std::exception &e) {
         qDebug() << "Web sign-in: the session could not be stored:" << e.what();
-        co_return false;
+        Translations texts;
+        texts.loadCurrent();
+        co_return LoginReply::notStoredText(texts, e);
     }
-    co_return true;
+    co_return QString();
 }
 
 } // namespace websignin

@@ -53,8 +53,9 @@ struct TokenLoginValues {
 std::optional<TokenLoginValues> readTokenLogin(const Json &reply, const QString &sentToken);
 
 // Stores a successful token login: credentials, preferences and the session record. With
-// fromCallback also "email_confirmed" and "social_provider". False when anything could not be
-// stored (the reply's values are checked first, so a bad reply stores nothing).
-QCoro::Task<bool> storeTokenLogin(Json reply, QString sentToken, bool fromCallback);
+// fromCallback also "email_confirmed" and "social_provider". Empty when stored; otherwise what
+// failed, in the user's language where the store gave a reason (a locked keyring, a damaged session
+// store). The reply's values are checked first, so a bad reply stores nothing.
+QCoro::Task<QString> storeTokenLogin(Json reply, QString sentToken, bool fromCallback);
 
 } // namespace websignin
