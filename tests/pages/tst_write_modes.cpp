@@ -575,8 +575,10 @@ class WriteModesTest : public QObject {
         }
         std::vector<std::pair<outcome::Compared, std::string>> found;
         for (const auto &[field, place] : listedFields(write, record)) {
-            if (field.list)
+            if (field.list) {
+                entryEmptyLeaves(field, outcome::valueAt(write.body, field.sent), outcome::valueAt(record, place), place, found);
                 continue;
+            }
             const Json &value = outcome::valueAt(write.body, field.sent);
             const outcome::As as = hostforms::kindOf(field, value);
             if (!hostforms::sentEmpty(value, as))
@@ -589,6 +591,31 @@ class WriteModesTest : public QObject {
             found.emplace_back(field, place);
         }
         return found;
+    }
+
+    // The leaves of a list's entries sent empty, zero or false, with their places in the host's
+    // list (its entries taken in the order sent); each carries its kind, read from the entry sent.
+    static void entryEmptyLeaves(const outcome::Compared &list, const Json &sent, const Json &listed, const std::string &place,
+                                 std::vector<std::pair<outcome::Compared, std::string>> &found)
+    {
+        if (!list.entry || !sent.is_array() || !listed.is_array() || sent.size() != listed.size())
+            return;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const std::string entryPlace = place + "/" + std::to_string(i);
+            for (outcome::Compared leaf : outcome::comparedFields(*list.entry, sent[i])) {
+                const std::optional<std::string> at = outcome::listedAt(leaf, listed[i]);
+                if (!at)
+                    continue;
+                const Json &value = outcome::valueAt(sent[i], leaf.sent);
+                if (leaf.list) {
+                    entryEmptyLeaves(leaf, value, outcome::valueAt(listed[i], *at), entryPlace + *at, found);
+                    continue;
+                }
+                leaf.as = hostforms::kindOf(leaf, value);
+                if (hostforms::sentEmpty(value, leaf.as))
+                    found.emplace_back(std::move(leaf), entryPlace + *at);
+            }
+        }
     }
 
     static bool isSet(const api::detail::AnyWrite &write) { return write.decl->kind == outcome::Kind::Set; }
