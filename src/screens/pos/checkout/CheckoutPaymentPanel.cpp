@@ -6,6 +6,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
 #include "screens/partials/WriteCheckView.h"
@@ -242,8 +243,9 @@ QWidget *CheckoutPaymentPanel::buildAmount()
     for (int i = 0; i < 5; ++i) {
         const qint64 cents = pos::quickAmountCents[i];
         const QString amount = QStringLiteral("+%1").arg(cents / 100);
-        QPushButton *b = panelButton(amount + QStringLiteral("\nF%1").arg(i + 1), QStringLiteral("quick%1").arg(cents / 100),
-                                     amount, box);
+        // "+200" stays one run, its sign before its figure, in a window that reads from the right.
+        QPushButton *b = panelButton(rowpaint::isolated(amount) + QStringLiteral("\nF%1").arg(i + 1),
+                                     QStringLiteral("quick%1").arg(cents / 100), amount, box);
         // Five in a row share whatever width there is, down to a phone's.
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         connect(b, &QPushButton::clicked, m_payments, [this, cents] { m_payments->addQuick(Money::fromCents(cents)); });
