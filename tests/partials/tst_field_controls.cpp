@@ -5,10 +5,13 @@
 #include "testkit/TestRegistry.h"
 #include "screens/partials/BoxToggles.h"
 #include "screens/partials/FieldIcons.h"
+#include "screens/partials/MarkAfterText.h"
 
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QTest>
@@ -51,6 +54,31 @@ private slots:
         date.setText(QStringLiteral("2024-05-01"));
         QCOMPARE(childNames(&date), (QStringList{QStringLiteral("Pick a date"), QStringLiteral("Clear")}));
         QCOMPARE(pick->toolTip(), QStringLiteral("Pick a date"));
+    }
+
+    // "Reminder:" then its switch, in the reading order of either language, also after the
+    // language changes under an open page.
+    void aSwitchMarkedAfterItsTextStandsAfterItInEitherDirection()
+    {
+        QWidget page;
+        page.resize(300, 40);
+        auto *box = new QCheckBox(QStringLiteral("Reminder:"), &page);
+        box->resize(300, 30);
+        markAfterText(box);
+        const auto markIsLeft = [box] {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect mark = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            return mark.center().x() < text.center().x();
+        };
+        QCOMPARE(markIsLeft(), false);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const bool leftInArabic = markIsLeft();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QVERIFY(leftInArabic);
+        QCOMPARE(markIsLeft(), false);
     }
 
     void aScreenReadersToggleReachesThePageAndTheProgramsOwnSettingDoesNot()

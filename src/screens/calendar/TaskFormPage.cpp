@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include "core/calendar/CalendarItem.h"
 #include "screens/calendar/PartnerSearchField.h"
+#include "screens/partials/MarkAfterText.h"
 #include "screens/partials/FieldIcons.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
@@ -58,7 +59,7 @@ TaskFormPage::TaskFormPage(QList<Json> partners, QDateTime selectedDate, std::op
         refresh();
     });
     m_reminderSwitch = new QCheckBox(QStringLiteral("Reminder:"), this);
-    m_reminderSwitch->setLayoutDirection(Qt::RightToLeft);
+    markAfterText(m_reminderSwitch);
     m_reminderSwitch->setAccessibleName(QStringLiteral("Reminder:"));
     connect(m_reminderSwitch, &QCheckBox::toggled, this, [this](bool on) { m_reminder = on; });
     row->addWidget(priorityLabel);

@@ -1,6 +1,7 @@
 // The composer under the tabs of the messages page, with the recipient selector and the chips
 // of the chosen recipients.
 #include "screens/crm/NotificationsPage.h"
+#include "screens/partials/MarkAfterText.h"
 #include "screens/partials/MessageBar.h"
 
 #include "screens/partials/FlowLayout.h"
@@ -217,7 +218,7 @@ void NotificationsPage::_renderRecipients()
         chip->setText(name);
         chip->setIcon(Icons::icon(Icons::Xmark));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        chip->setLayoutDirection(Qt::RightToLeft);
+        markAfterText(chip);
         chip->setAccessibleName(QStringLiteral("Remove ") + name);
         const Json entry = _selectedRecipients.at(i);
         connect(chip, &QToolButton::clicked, this, [this, entry] {

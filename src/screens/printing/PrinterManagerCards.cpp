@@ -2,6 +2,7 @@
 // display options, and the printer list.
 #include "screens/printing/PrinterManagerScreen.h"
 #include "core/printing/ReceiptTemplate.h"
+#include "screens/partials/MarkAfterText.h"
 #include "screens/partials/BoxToggles.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -92,7 +93,7 @@ QWidget *PrinterManagerScreen::buildPlatformCard()
     connect(setup, &QPushButton::clicked, this, &PrinterManagerScreen::_openLocalPrinterSetup);
     controls->addWidget(setup);
     _nativeSwitch = new QCheckBox(QStringLiteral("Use Native Printers:"), frame);
-    _nativeSwitch->setLayoutDirection(Qt::RightToLeft);  // the label before its switch
+    markAfterText(_nativeSwitch);
     _nativeSwitch->setAccessibleName(QStringLiteral("Use Native Printers:"));
     setCheckedQuietly(_nativeSwitch, _native);
     onToggled(_nativeSwitch, this, [this](bool on) { setNative(on); });
