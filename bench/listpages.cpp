@@ -17,6 +17,8 @@
 //                                            in KiB (to follow with heaptrack: nothing else runs)
 #include "core/Dates.h"
 #include "core/Http.h"
+#include "screens/invoicing/InvoicesPage.h"
+#include "screens/sales/QuotationsPage.h"
 #include "testkit/ListPages.h"
 
 #include "DemoHarness.h"
@@ -150,6 +152,10 @@ enum class ChildMode { Openings, FirstParse, FirstOpening };
 int runChild(int argc, char **argv, int index, int rows, ChildMode mode)
 {
     dates::settleLocalZone();
+    // The invoices and the quotations load again every minute: held off, so that an opening slow
+    // enough to outlast it (under callgrind one takes minutes) is not charged with a second load.
+    InvoicesPage::reloadInterval() = std::chrono::hours(24);
+    QuotationsPage::reloadInterval() = std::chrono::hours(24);
     QApplication app(argc, argv);
     const std::unique_ptr<testkit::PageHarness> opened = demoHarness();
     if (!opened)
