@@ -1,5 +1,6 @@
 #include "screens/auth/AuthPollingPage.h"
 #include "app/Navigator.h"
+#include "core/AppError.h"
 #include "screens/auth/WebSignIn.h"
 #include "api/auth/TokenLogin.h"
 #include "screens/auth/WebSignInFlow.h"
@@ -153,7 +154,7 @@ void AuthPollingPage::_completeTokenLogin(const QString &token)
         Exchange, api::auth::tokenLoginWrite(token, websignin::localeText().toUtf8(), false, websignin::connectTimeout),
         [self, token](HttpReply reply) {
             if (self)
-                QCoro::connect(self->_signInWith(std::move(reply), token), self.data(), [] {});
+                self->_signInWith(reply, token);
         },
         [self](const std::exception &) {
             if (self)
@@ -161,26 +162,27 @@ void AuthPollingPage::_completeTokenLogin(const QString &token)
         });
 }
 
-QCoro::Task<void> AuthPollingPage::_signInWith(HttpReply reply, QString token)
+void AuthPollingPage::_signInWith(const HttpReply &reply, const QString &token)
 {
-    QPointer<AuthPollingPage> self(this);
     if (reply.status != 200) {
         setError(QStringLiteral("token_login failed: ") + QString::number(reply.status));
-        co_return;
+        return;
     }
     const auto body = reply.json();
     if (!body) {
         setError(QStringLiteral("Network error during token login"));
-        co_return;
+        return;
     }
     setError(QString());
-    const QString notStored = co_await websignin::storeTokenLogin(*body, token, false);
-    if (!self)
-        co_return;
-    if (!notStored.isEmpty()) {
-        setError(notStored);
-        co_return;
-    }
-    if (Navigator *nav = Navigator::of(this); nav && nav->currentPage() == this)
-        nav->replaceNamed(QStringLiteral("/home"));
+    m_tasks->exclusive<QString>(
+        Store, [body = *body, token] { return websignin::storeTokenLogin(body, token, false); },
+        [this](const QString &notStored) {
+            if (!notStored.isEmpty()) {
+                setError(notStored);
+                return;
+            }
+            if (Navigator *nav = Navigator::of(this); nav && nav->currentPage() == this)
+                nav->replaceNamed(QStringLiteral("/home"));
+        },
+        [this](const std::exception &e) { setError(::errorText(e)); });
 }

@@ -33,7 +33,7 @@ private:
     QCoro::Task<void> poll();
     // The token exchanged for a session through the page's writes, once.
     void _completeTokenLogin(const QString &token);
-    QCoro::Task<void> _signInWith(HttpReply reply, QString token);
+    void _signInWith(const HttpReply &reply, const QString &token);
     void stopPolling();
     void close();
     void setStatus(const QString &text);
@@ -45,7 +45,7 @@ private:
     QTimer m_timer;
     int m_elapsed = 0;
     bool m_tokenLoginStarted = false;
-    enum Request { Exchange };
+    enum Request { Exchange, Store };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
     QLabel *m_statusLabel = nullptr;

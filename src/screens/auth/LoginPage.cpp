@@ -3,7 +3,6 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
-#include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
 #include "platform/DeviceAuth.h"
@@ -514,22 +513,17 @@ QCoro::Task<void> LoginPage::_submit()
         fail(translate(QStringLiteral("login.error.invalid")));
         co_return;
     }
-    QString notStored;
-    try {
-        co_await DatabaseHelper::instance().saveUser(*session);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Could not store the session:" << errorText(e);
-        notStored = LoginReply::notStoredText(_translations, e);
-    }
-    if (!self)
-        co_return;
-    if (!notStored.isEmpty()) {
-        fail(notStored);
-        co_return;
-    }
-    Navigator *nav = Navigator::of(this);
-    if (!nav || !nav->replaceNamed(QStringLiteral("/home"))) {
-        _isBusy = false;
-        refresh();
-    }
+    m_tasks->exclusive<QString>(
+        StoreSession, [session = *session, texts = _translations] { return LoginReply::keepSession(session, texts); },
+        [this](const QString &notStored) {
+            if (!notStored.isEmpty()) {
+                fail(notStored);
+                return;
+            }
+            Navigator *nav = Navigator::of(this);
+            if (!nav || !nav->replaceNamed(QStringLiteral("/home"))) {
+                _isBusy = false;
+                refresh();
+            }
+        });
 }

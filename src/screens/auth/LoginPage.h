@@ -78,7 +78,7 @@ private:
     void retranslate();
     void refresh();
 
-    enum Request { ResetRequest };
+    enum Request { ResetRequest, StoreSession };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
 

@@ -4,6 +4,8 @@
 #include "core/DatabaseHelper.h"
 #include "core/SecretStore.h"
 
+#include <QDebug>
+
 Json LoginReply::signInBody(const QString &email, const QString &password) { return api::auth::signInBody(email, password); }
 
 Json LoginReply::resetBody(const QString &email)
@@ -30,6 +32,17 @@ QString notStoredKey(const std::exception &failure)
 QString LoginReply::notStoredText(const Translations &texts, const std::exception &failure)
 {
     return texts.translate(notStoredKey(failure), {{QStringLiteral("error"), errorText(failure)}});
+}
+
+QCoro::Task<QString> LoginReply::keepSession(User session, Translations texts)
+{
+    try {
+        co_await DatabaseHelper::instance().saveUser(std::move(session));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Could not store the session:" << errorText(e);
+        co_return notStoredText(texts, e);
+    }
+    co_return QString();
 }
 
 QString LoginReply::replyText(const Json &reply, const char *key)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <vector>
+#include <qcoro/qcorotask.h>
 #include "core/Json.h"
 #include "core/Translations.h"
 #include "models/User.h"
@@ -38,4 +39,6 @@ QString replyText(const Json &reply, const char *key);
 // own text where the reason has no words of its own): never "Invalid email or password", which
 // would send the user to retype a password the host accepted.
 QString notStoredText(const Translations &texts, const std::exception &failure);
+// Keeps the session the host gave: empty when kept, otherwise what failed (notStoredText).
+QCoro::Task<QString> keepSession(User session, Translations texts);
 }

@@ -71,7 +71,7 @@ private:
     // "Sign up" is withheld while a sign-up is unresolved.
     void renderUnresolved();
 
-    enum Task { SignUpWrite };
+    enum Task { SignUpWrite, StoreSession };
 
     // Page state
     bool m_termsReminder = false;

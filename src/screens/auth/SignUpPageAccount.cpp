@@ -4,7 +4,6 @@
 #include "api/auth/Accounts.h"
 #include "api/WriteCatalog.h"
 #include "app/Navigator.h"
-#include "core/DatabaseHelper.h"
 #include "screens/auth/LoginReply.h"
 #include "screens/auth/SignUpForm.h"
 #include "screens/auth/WebSignIn.h"
@@ -205,31 +204,24 @@ QCoro::Task<void> SignUpPage::signInAfterSignUp(bool found)
         fail(QStringLiteral("login.error.invalid"));
         co_return;
     }
-    QString notStored;
-    try {
-        co_await DatabaseHelper::instance().saveUser(*user);
-    } catch (const std::exception &e) {
-        qDebug() << "Sign-up: the session could not be saved:" << e.what();
-        notStored = LoginReply::notStoredText(m_translations, e);
-    }
-    if (!self)
-        co_return;
-    if (!notStored.isEmpty()) {
-        // The account is made and the host signed it in: only keeping the session failed. The
-        // user mends what is told and signs in (a second sign-up would be refused).
-        m_requestInFlight = false;
-        Navigator *nav = Navigator::of(this);
-        MessageBar::showError(nav ? static_cast<QWidget *>(nav) : this, notStored);
-        if (!nav || !nav->replaceNamed(QStringLiteral("/login"))) {
-            setLoading(false);
-            setErrorText(notStored);
-        }
-        co_return;
-    }
-    m_requestInFlight = false;
-    Navigator *nav = Navigator::of(this);
-    if (!nav || !nav->replaceNamed(QStringLiteral("/home")))
-        setLoading(false);
+    m_tasks->exclusive<QString>(
+        StoreSession, [session = *user, texts = m_translations] { return LoginReply::keepSession(session, texts); },
+        [this](const QString &notStored) {
+            m_requestInFlight = false;
+            Navigator *nav = Navigator::of(this);
+            if (!notStored.isEmpty()) {
+                // The account is made and the host signed it in: only keeping the session failed. The
+                // user mends what is told and signs in (a second sign-up would be refused).
+                MessageBar::showError(nav ? static_cast<QWidget *>(nav) : this, notStored);
+                if (!nav || !nav->replaceNamed(QStringLiteral("/login"))) {
+                    setLoading(false);
+                    setErrorText(notStored);
+                }
+                return;
+            }
+            if (!nav || !nav->replaceNamed(QStringLiteral("/home")))
+                setLoading(false);
+        });
 }
 
 void SignUpPage::accountExists()

@@ -1,5 +1,6 @@
 #include "screens/auth/SocialCallbackPage.h"
 #include "app/Navigator.h"
+#include "core/AppError.h"
 #include "platform/LaunchAddress.h"
 #include "screens/auth/WebSignIn.h"
 #include "api/auth/TokenLogin.h"
@@ -125,7 +126,7 @@ void SocialCallbackPage::_exchange(QString token, bool asQuery)
         asQuery ? ExchangeAsQuery : Exchange, write,
         [self, token, asQuery](HttpReply reply) {
             if (self)
-                QCoro::connect(self->_handleExchange(std::move(reply), token, asQuery), self.data(), [] {});
+                self->_handleExchange(reply, token, asQuery);
         },
         [self, token, asQuery](const std::exception &) {
             if (!self)
@@ -137,39 +138,31 @@ void SocialCallbackPage::_exchange(QString token, bool asQuery)
         });
 }
 
-QCoro::Task<void> SocialCallbackPage::_handleExchange(HttpReply reply, QString token, bool asQuery)
+void SocialCallbackPage::_handleExchange(const HttpReply &reply, const QString &token, bool asQuery)
 {
-    QPointer<SocialCallbackPage> self(this);
     if (reply.status != 200) {
         if (!asQuery)
             _exchange(token, true);
         else
             _failed(QStringLiteral("token_login attempts failed"));
-        co_return;
+        return;
     }
     const auto body = reply.json();
     if (!body || !body->is_object()) {
         _failed(QStringLiteral("Social login processing error"));
-        co_return;
+        return;
     }
-    const QString notStored = co_await _storeAndMarkSuccess(*body, token);
-    if (!self)
-        co_return;
-    if (!notStored.isEmpty()) {
-        _failed(notStored);
-        co_return;
-    }
-    _finish();
-}
-
-QCoro::Task<QString> SocialCallbackPage::_storeAndMarkSuccess(Json reply, QString token)
-{
-    QPointer<SocialCallbackPage> self(this);
-    const QString notStored = co_await websignin::storeTokenLogin(reply, token, true);
-    if (!self || !notStored.isEmpty())
-        co_return notStored;
-    m_success = true;
-    m_status = QStringLiteral("Sign-in successful");
-    m_error.reset();
-    co_return QString();
+    m_tasks->exclusive<QString>(
+        Store, [body = *body, token] { return websignin::storeTokenLogin(body, token, true); },
+        [this](const QString &notStored) {
+            if (!notStored.isEmpty()) {
+                _failed(notStored);
+                return;
+            }
+            m_success = true;
+            m_status = QStringLiteral("Sign-in successful");
+            m_error.reset();
+            _finish();
+        },
+        [this](const std::exception &e) { _failed(::errorText(e)); });
 }

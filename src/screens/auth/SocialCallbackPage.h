@@ -34,15 +34,13 @@ private:
     // tried once more in the address; without an answer the check offers "Send again" and "It was
     // not done", and nothing goes by itself.
     void _exchange(QString token, bool asQuery);
-    QCoro::Task<void> _handleExchange(HttpReply reply, QString token, bool asQuery);
-    // Empty when stored; otherwise what failed.
-    QCoro::Task<QString> _storeAndMarkSuccess(Json reply, QString token);
+    void _handleExchange(const HttpReply &reply, const QString &token, bool asQuery);
     void _failed(const QString &error);
     // The page has reached a state that waits for the user.
     void _finish();
     void refresh();
 
-    enum Request { Exchange, ExchangeAsQuery };
+    enum Request { Exchange, ExchangeAsQuery, Store };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
 
