@@ -186,17 +186,11 @@ void PendingWrites::useFolder(const QString &folder) { folderForTests() = folder
 QString PendingWrites::folder() { return storeFolder(); }
 
 namespace {
-// A damaged file is kept beside, under a name that says so, never written over: what it held may
-// still be read by hand.
+// A damaged file (or folder) is kept beside, never written over: the name it went to, "" when it
+// could not be moved.
 QString setAsideAs(const QString &path)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFileInfo info(path);
-    QString target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".damaged-") + stamp
-        + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n)
-            + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    const QString target = privatefiles::damagedName(path);
     return QDir().rename(path, target) ? target : QString();
 }
 } // namespace
@@ -653,8 +647,6 @@ QString secretsGoneText()
                           "then check or send it again.");
 }
 
-// What was sent, with the secrets a restart left out of it typed again (in `fresh`, the write as
-// the page makes it now); nothing when one is still missing.
 // A member's name as one step of a JSON pointer.
 std::string pointerStep(std::string name)
 {
@@ -683,6 +675,8 @@ std::optional<std::string> placeOf(const Json &value, const std::string &name, c
     return std::nullopt;
 }
 
+// What was sent, with the secrets a restart left out of it typed again (in `fresh`, the write as
+// the page makes it now); nothing when one is still missing.
 std::optional<Pending> withSecrets(Pending pending, const Json &fresh)
 {
     if (!pending.secretsGone)

@@ -1,8 +1,8 @@
 #include "core/DatabaseHelper.h"
 #include "core/AppError.h"
+#include "core/PrivateFiles.h"
 #include "core/SecretStore.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,8 +153,7 @@ void DatabaseHelper::setAside()
         QSqlDatabase::database(QLatin1String(kConnection), false).close();
     m_open = false;
     const QString path = databasePath();
-    const QString aside = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString aside = privatefiles::damagedName(path);
     // The journal belongs to the damaged file: it must not be rolled back into the new one.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));

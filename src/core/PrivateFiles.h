@@ -14,5 +14,8 @@ namespace privatefiles {
 bool write(const QString &path, const QByteArray &text, const char *what, QString *why = nullptr);
 // The file's bytes; nothing when it cannot be read.
 std::optional<QByteArray> read(const QString &path);
+// A name beside `path`, free now, to keep a damaged file under instead of writing over it (what it
+// held may still be read by hand): "<path>.damaged-<UTC time>", numbered when taken.
+QString damagedName(const QString &path);
 
 } // namespace privatefiles
